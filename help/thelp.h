@@ -1,0 +1,10 @@
+// On-line help: explains the screen element the user clicks on. One global
+// object, `Help`; it has no constructor and starts zeroed.
+#pragma once
+
+class THelp {
+ public:
+  int Reserved;
+};
+
+extern THelp& Help;

@@ -1,0 +1,99 @@
+// The POV-Ray option set of one run, with its editors, dialogs and menus. One
+// global object, `Command`; it has no constructor: its data start zeroed and
+// SetDefaults gives the option set its defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/fixedstring.h"
+
+class TCommand {
+ public:
+  // --- The option set, in its declared order. ---
+  int16_t RealVersion;  // the POV-Ray version in use, 1 or 2
+  int32_t Height1, Height2, Height3;  // custom size presets
+  int32_t Width1, Width2, Width3;
+  char CommandChangesMade;
+  char ConfigChangesMade;
+  int16_t Buffer;
+  int32_t BufferValue;
+  int16_t VersionNum;  // the POV-Ray version whose options the form edits
+  float AntiAliasingValue;
+  char AntiAliasing;
+  float JitterValue;
+  int16_t RaysNumber;
+  int16_t Quality;
+  int32_t Height;
+  int32_t Width;
+  FixedString<13> InputFileName;
+  FixedString<100> InputFileNamePath;
+  FixedString<13> OutputFileName;
+  char OutputFile;
+  FixedString<100> OutputFileNamePath;
+  int16_t OutputFileType;
+  FixedString<5> OutputFileString;
+  int16_t DisplayType;
+  int16_t PalletType;
+  char DisplayOn;
+  char VerboseOn;
+  char AbortOn;
+  char PauseOn;
+  char ContinueAbortedRender;
+  int32_t BoundingSlabsNumber;
+  char BoundingSlabs;
+  int32_t StartLine;
+  int32_t EndLine;
+  char Line;
+  char RowsAndCols;
+  int32_t EndRowPixel;
+  float EndRowPercent;
+  int16_t EndRowType;
+  int32_t EndColPixel;
+  float EndColPercent;
+  int16_t EndColType;
+  int32_t StartRowPixel;
+  float StartRowPercent;
+  int16_t StartRowType;
+  int32_t StartColPixel;
+  float StartColPercent;
+  int16_t StartColType;
+  float ClockValue;
+  int16_t Clock;
+  FixedString<100> LibraryPath1, LibraryPath2, LibraryPath3, LibraryPath4, LibraryPath5;
+  FixedString<100> LibraryPath6, LibraryPath7, LibraryPath8, LibraryPath9, LibraryPath10;
+  int32_t Symbols;
+  int16_t BufferSize;
+  FixedString<13> DefFileName;
+  FixedString<13> SaveLibraryFileName;
+
+  // --- Operations (more of them come with the form, the dialogs and the menus). ---
+  void SetDefaults();
+  void CheckHeightAndWidth();
+  [[noreturn]] void MallocError();
+
+  // The option file.
+  void SaveDef();
+  void LoadDef();
+
+  // Typed entry on the graphics screen: 0 accepted (non-empty), 2 cancelled.
+  int GetGrString(char* inputString, int Length, int x, int y, int FC, int BC, int type);
+  int GetGrChar(int Col, int BCC);
+  void DoCursor(int on, int color, int BKColor);
+
+  // Save prompts and save-as.
+  void DefSaveYNC();
+  void ConfigSaveYNC();
+
+  // ---- Option set, option file, text entry, save prompts: declarations above this line. ----
+
+  // The form and the menus.
+  void ShowMenu();
+
+  // ---- Field editors, form painter, choice dialogs, size and output-path dialogs: below. ----
+  void FilesMenu();
+  void OptionsMenu();
+  void ConfigMenu();
+  void HelpMenu();
+};
+
+extern TCommand& Command;

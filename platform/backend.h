@@ -1,0 +1,52 @@
+// The backend under the platform: what presents the framebuffer to a person or
+// a test, where input comes from, and what time it is.
+//
+// The platform calls the backend only from inside platform calls (a poll, a
+// delay, a key wait, the start of graphics mode), so the system never runs
+// concurrently with it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Graphics mode is entered: open the screen. Returns grOk or a graphics
+  // error code, with a readable reason in *why.
+  virtual int open_screen(std::string* why) = 0;
+  virtual void close_screen() = 0;
+  // Milliseconds on a monotonic clock (virtual under the headless backend).
+  virtual uint64_t now_ms() = 0;
+  // Milliseconds since midnight for the time of day.
+  virtual uint64_t time_of_day_ms() = 0;
+  // Deliver input that is due, and show what changed.
+  virtual void pump() = 0;
+  // Nothing to report was found by a poll: wait for the next input, at most
+  // max_ms, delivering it.
+  virtual void idle(unsigned max_ms) = 0;
+  // Let ms pass, delivering input that comes meanwhile.
+  virtual void sleep(unsigned ms) = 0;
+};
+
+// The backend in use; the platform owns it.
+void set_backend(std::unique_ptr<Backend> backend);
+Backend* backend();
+
+// Shared helpers for the platform's own polls.
+uint64_t now_ms();
+void pump();
+void idle_poll();  // called by a poll that found nothing
+
+constexpr unsigned kIdleWaitMs = 5;
+
+// What the backend calls when the user closes the window: the system sets its
+// own flags so that it leaves through its normal exit path.
+using QuitHook = void (*)();
+void set_quit_hook(QuitHook hook);
+void request_quit();  // backends: the user asked to close
+
+}  // namespace platform

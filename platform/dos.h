@@ -1,0 +1,113 @@
+// DOS file services over the host file system.
+//
+// Drive letters A to I map to host directories by the mount table of the
+// VEXDRAL home. Each drive has its own current directory; one drive is
+// current. DOS paths ("C:\POV\SCENES", "..\X", "\", "D:FILE.POV") are resolved
+// case-insensitively against the host, shown as upper-case 8.3 names, and a
+// host name that does not fit 8.3 gets a stable alias ("LONGNA~1.POV"). No DOS
+// path ever reaches outside the mount of its drive: ".." at a root stays there.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr int kMaxDrives = 9;  // A to I
+
+// File attributes.
+constexpr int FA_RDONLY = 0x01;
+constexpr int FA_HIDDEN = 0x02;
+constexpr int FA_SYSTEM = 0x04;
+constexpr int FA_LABEL = 0x08;
+constexpr int FA_DIREC = 0x10;
+constexpr int FA_ARCH = 0x20;
+
+struct ffblk {
+  char ff_reserved[21];
+  char ff_attrib;
+  uint16_t ff_ftime;
+  uint16_t ff_fdate;
+  int32_t ff_fsize;
+  char ff_name[13];
+  // Our own search state (the listing and where the search stands).
+  int ff_handle;
+};
+
+// --- Mount table. ---
+// Reads "<home>/mounts": lines "C: <host directory>", a relative host path
+// being relative to the home; '#' starts a comment. Returns false (and
+// leaves no drives) when the file cannot be read.
+bool dos_mount_table(const std::string& home);
+void dos_mount(char letter, const std::string& host_dir);  // tests and the launcher
+void dos_unmount_all();
+std::string dos_mount_root(char letter);  // "" when not mounted
+
+// --- Drives and directories. ---
+int getdisk();            // current drive, 0 = A
+int setdisk(int drive);   // select a drive (0 = A) if mounted; returns the count of logical drives
+int dos_logical_drives();
+// The current directory of a drive (0 = current, 1 = A) without drive letter
+// and leading backslash, as "POV\SCENES"; "" at the root. 0 ok, -1 no such drive.
+int getcurdir(int drive, char* directory /* 64 bytes */);
+// The current directory of the current drive with its drive, "C:\POV".
+// Returns buf, or nullptr when it does not fit in buflen.
+char* dos_getcwd(char* buf, int buflen);
+int dos_chdir(const char* path);  // 0 ok, -1 not found; a drive in the path does not change the current drive
+
+// --- Directory search. ---
+// DOS wildcard masks ("*.*", "*.POV", "A?C.*"): the mask and each name are
+// compared as 8 + 3 character fields. Normal files always match; directories
+// only when FA_DIREC is asked for; hidden entries only with FA_HIDDEN. A
+// search in a subdirectory finds "." and ".." first, as DOS does. The rest come
+// in the order of their host names, so a listing is the same on every run.
+int dos_findfirst(const char* pathmask, ffblk* ff, int attrib);  // 0 found, -1 none
+int dos_findnext(ffblk* ff);
+bool dos_wildcard_match(const char* mask, const char* name83);
+
+// --- Names. ---
+// The 8.3 names of the entries of a host directory, in host-name order: each
+// entry's host name and DOS name. Stable across runs, unique in the directory.
+struct DosName {
+  std::string host;
+  std::string dos;
+  bool directory;
+};
+std::vector<DosName> dos_names(const std::string& host_dir);
+// The host path of a DOS path. For a path whose last part does not exist, that
+// part is kept as given (to create a file). Empty when a middle part is missing
+// or the drive is not mounted.
+std::string dos_host_path(const char* path);
+// The DOS path of a host path inside one of the mounts ("" when outside).
+std::string dos_path_of_host(const std::string& host);
+
+// --- Files. ---
+// Text-mode streams: "\n" is written as CR LF, CR LF reads as "\n". A file
+// opened for writing ("w", "wt") is written beside the old one and replaces it
+// at fclose, so a failed or interrupted write never leaves a truncated file;
+// fclose returns EOF when the new file could not be completed. "b" in the mode
+// opens the file untranslated.
+FILE* dos_fopen(const char* path, const char* mode);
+int dos_remove(const char* path);
+int dos_mkdir(const char* path);
+
+// --- Clock and process. ---
+struct dostime {
+  unsigned char ti_min;
+  unsigned char ti_hour;
+  unsigned char ti_hund;
+  unsigned char ti_sec;
+};
+void gettime(dostime* t);
+void delay(unsigned milliseconds);
+// Ends the running system with a status: unwinds back to the one who started it.
+[[noreturn]] void dos_exit(int status);
+struct ExitRequest {
+  int status;
+};
+
+void resetdos();  // forget current drives and directories (fresh starts, tests)
+
+}  // namespace platform

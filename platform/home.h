@@ -1,0 +1,19 @@
+// The VEXDRAL home: the host directory that holds the small DOS machine the
+// system runs in (the mount table "mounts" and the directory of drive C:).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// $VEXDRAL_HOME when set and not empty, else $HOME/.vexdral.
+std::string default_home();
+
+// Lays out what is missing in the home (never changing what exists): the
+// home itself, the mount table "mounts" (C: = drive_c in the home, D: = the
+// user's home directory, E: = the host root), drive_c\VEXDRAL and
+// drive_c\POV. Then loads the mount table and makes C:\VEXDRAL current.
+// false with a readable reason in *error when that cannot be done.
+bool prepare_home(const std::string& home, std::string* error);
+
+}  // namespace platform

@@ -1,0 +1,329 @@
+#include "screen/tdisplay.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "files/tfileman.h"
+#include "mouse/mouse.h"
+#include "options/tcommand.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "screen/tpopup.h"
+
+using namespace platform;
+
+TDisplay::TDisplay()
+    : TextBuffer{},
+      IncludeFileList(nullptr),
+      NumOfIncludeFiles(0),
+      FColor1(13), FColor2(5), FColor3(7), FColor4(13), FColor5(14), FColor6(6),
+      MColor1(11), MColor2(1), MColor3(3), MColor4(9), MColor5(12), MColor6(4),
+      CColor1(11), CColor2(1), CColor3(3), CColor4(9), CColor5(12), CColor6(4),
+      Shadow(0) {
+  IncludeFileList = static_cast<char*>(std::calloc(1000, 1));
+  if (IncludeFileList == nullptr) MallocError();
+}
+
+TDisplay::~TDisplay() { std::free(IncludeFileList); }
+
+void TDisplay::StartDisplayMode() {
+  int gdriver = VGA;
+  int gmode = VGAHI;
+  initgraph(&gdriver, &gmode, "C:\\tc\\bgi");
+  int errorcode = graphresult();
+  if (errorcode != grOk) {
+    cprintf_text("BGI error: %s\n", grapherrormsg(errorcode));
+    dos_exit(errorcode);
+  }
+}
+
+void TDisplay::BorderBox(int x, int y, int xx, int yy, int c1, int c2) {
+  mouse.Hide();
+  setcolor(c1);
+  rectangle(x, y, xx, yy);
+  rectangle(x + 1, y + 1, xx - 1, yy - 1);
+  setcolor(c2);
+  line(x + 1, yy, xx, yy);
+  line(x + 2, yy - 1, xx, yy - 1);
+  line(xx, y + 1, xx, yy);
+  line(xx - 1, y + 2, xx - 1, yy);
+  mouse.Show();
+}
+
+void TDisplay::LineBox(int x, int y, int xx, int yy, int c1, int c2) {
+  mouse.Hide();
+  setcolor(c1);
+  rectangle(x, y, xx, yy);
+  setcolor(c2);
+  line(x + 1, yy, xx, yy);
+  line(xx, y + 1, xx, yy);
+  mouse.Show();
+}
+
+namespace {
+
+// The raised face shared by both button looks: steps 1 to 3 of a button.
+void ButtonFace(TDisplay& d, int x, int y, int xx, int yy) {
+  int X = x + xx;
+  int Y = y + yy;
+  d.BorderBox(x, y, X, Y, d.MColor3, d.MColor4);
+  d.LineBox(x, y, X, Y, 15, 7);
+  mouse.Hide();
+  setfillstyle(SOLID_FILL, 8);
+  bar(x + 2, y + 2, X - 2, Y - 2);
+}
+
+}  // namespace
+
+void TDisplay::ShowButton(int x, int y, int xx, int yy, const char* Title) {
+  ButtonFace(*this, x, y, xx, yy);
+  int tw = textwidth(Title);
+  int th = textheight(Title);
+  setcolor(Shadow);
+  outtextxy(x + 6 + (xx - 8 - tw) / 2, y + 5 + (yy - 4 - th) / 2, Title);
+  setcolor(MColor1);
+  outtextxy(x + 4 + (xx - 8 - tw) / 2, y + 3 + (yy - 4 - th) / 2, Title);
+  mouse.Show();
+}
+
+void TDisplay::PushButton(int x, int y, int xx, int yy, const char* Title) {
+  ButtonFace(*this, x, y, xx, yy);
+  int tw = textwidth(Title);
+  int th = textheight(Title);
+  setcolor(MColor1);
+  outtextxy(x + 6 + (xx - 8 - tw) / 2, y + 5 + (yy - 4 - th) / 2, Title);
+  mouse.Show();
+  delay(250);
+  ShowButton(x, y, xx, yy, Title);
+}
+
+void TDisplay::EraseStatusLine() {
+  mouse.Hide();
+  setfillstyle(SOLID_FILL, MColor2);
+  bar(114, 449, 628, 467);
+  mouse.Show();
+}
+
+void TDisplay::StatusLine(const char* Stuff) {
+  EraseStatusLine();
+  mouse.Hide();
+  setcolor(MColor5);
+  outtextxy(117, 455, Stuff);
+  mouse.Show();
+}
+
+void TDisplay::MallocError() {
+  closegraph();
+  cputs_text("Malloc Memory Error!");
+  dos_chdir(FileMan.VexdralPath);
+  dos_exit(1);
+}
+
+namespace {
+
+struct Rect {
+  int l, t, r, b;
+};
+struct Line {
+  int x1, y1, x2, y2;
+};
+struct Label {
+  const char* text;
+  int x, y;
+  bool version2;  // an option that exists only for POV-Ray 2.0
+};
+
+void Lines(int color, const Line* lines, std::size_t n) {
+  setcolor(color);
+  for (std::size_t i = 0; i < n; i++) line(lines[i].x1, lines[i].y1, lines[i].x2, lines[i].y2);
+}
+
+template <std::size_t N>
+void Lines(int color, const Line (&lines)[N]) {
+  Lines(color, lines, N);
+}
+
+}  // namespace
+
+void TDisplay::Screen() {
+  mouse.SetGraphicsCursor(hourglass);
+  mouse.Hide();
+
+  // Background and faces.
+  setbkcolor(0);
+  setfillstyle(SOLID_FILL, 0);
+  bar(0, 0, 639, 479);
+  const struct {
+    Rect r;
+    int color;
+  } faces[] = {
+      {{9, 9, 630, 29}, MColor2},     {{9, 33, 630, 53}, MColor2},
+      {{9, 447, 630, 469}, MColor2},  {{255, 60, 630, 440}, CColor2},
+      {{9, 60, 250, 440}, FColor2},   {{12, 88, 247, 397}, 0},
+  };
+  for (const auto& f : faces) {
+    setfillstyle(SOLID_FILL, f.color);
+    bar(f.r.l, f.r.t, f.r.r, f.r.b);
+  }
+
+  // Edges and rulings.
+  static const Line fileLight[] = {{10, 61, 249, 61}, {10, 61, 10, 439}};
+  static const Line fileDark[] = {{249, 61, 249, 439}, {10, 439, 249, 439}, {10, 75, 249, 75},
+                                  {10, 87, 249, 87},   {11, 418, 249, 418}, {11, 398, 249, 398},
+                                  {71, 398, 71, 438},  {130, 398, 130, 438}, {189, 398, 189, 438}};
+  static const Line barLight[] = {{10, 10, 629, 10},   {10, 10, 10, 28},   {10, 34, 629, 34},
+                                  {10, 34, 10, 52},    {10, 448, 629, 448}, {10, 448, 10, 468},
+                                  {256, 61, 629, 61},  {256, 61, 256, 439}};
+  static const Line barDark[] = {{113, 449, 113, 467}, {10, 28, 629, 28},   {629, 10, 629, 28},
+                                 {10, 52, 629, 52},    {629, 34, 629, 52},  {10, 468, 629, 468},
+                                 {629, 448, 629, 468}};
+  static const Line formDark[] = {{256, 439, 629, 439}, {629, 61, 629, 439}, {447, 86, 447, 439},
+                                  {394, 62, 394, 85},   {515, 62, 515, 85},  {257, 86, 628, 86},
+                                  {257, 196, 447, 196}, {257, 275, 628, 275}, {447, 301, 628, 301},
+                                  {447, 327, 628, 327}, {447, 355, 628, 355}, {447, 383, 628, 383},
+                                  {447, 411, 628, 411}};
+  Lines(FColor3, fileLight);
+  Lines(FColor4, fileDark);
+  Lines(MColor3, barLight);
+  Lines(MColor4, barDark);
+  Lines(CColor4, formDark);
+
+  // Title in the stroked font at half size.
+  settextstyle(COMPLEX_FONT, HORIZ_DIR, USER_CHAR_SIZE);
+  setusercharsize(1, 2, 1, 2);
+  setcolor(Shadow);
+  outtextxy(248, 9, "VEXDRAL");
+  setcolor(MColor1);
+  outtextxy(245, 6, "VEXDRAL");
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+
+  // Labels of the option form, each over its shadow.
+  static const Label labels[] = {
+      {"WIDTH: ", 397, 70, false},          {"HEIGHT:", 517, 70, false},
+      {"DISPLAY", 288, 95, false},          {"STATISTIC DISPLAY", 288, 110, false},
+      {"ABORT WITH KEYPRESS", 288, 130, false}, {"CONT. ABORTED IMAGE", 288, 145, false},
+      {"PAUSE AFTER TRACE", 288, 160, false}, {"CLOCK VALUE", 288, 180, true},
+      {"INPUT  FILE", 288, 200, false},     {"OUTPUT FILE", 288, 229, false},
+      {"  LIBRARY PATHS", 288, 284, false}, {"RENDER QUALITY", 479, 95, false},
+      {"ANTI-ALIAS", 479, 115, false},      {"NUMBER OF RAYS", 479, 130, true},
+      {"JITTER", 479, 145, true},           {"BOUNDINGS", 479, 160, true},
+      {"START LINE", 479, 180, false},      {"END   LINE", 479, 195, false},
+      {"START ROW", 479, 215, true},        {"END   ROW", 479, 230, true},
+      {"START COL", 479, 245, true},        {"END   COL", 479, 260, true},
+  };
+  for (const Label& l : labels) {
+    setcolor(Shadow);
+    if (std::strcmp(l.text, "HEIGHT:") == 0)
+      outtextxy(519, 72, "HEIGHT: ");
+    else
+      outtextxy(l.x + 2, l.y + 2, l.text);
+    setcolor(l.version2 && Command.VersionNum == 1 ? 8 : CColor1);
+    outtextxy(l.x, l.y, l.text);
+  }
+
+  mouse.Show();
+
+  // The outer frame and the button grid.
+  BorderBox(0, 0, 639, 479, MColor4, MColor2);
+  static const struct {
+    const char* title;
+    int x, y, w, h;
+  } buttons[] = {
+      {"NEW", 11, 399, 59, 20},  {"LOAD", 11, 419, 59, 20},    {"SAVE", 71, 399, 60, 20},
+      {"SAVE AS", 71, 419, 60, 20}, {"EDIT", 130, 399, 60, 20}, {"RUN POV", 130, 419, 60, 20},
+      {"HELP", 190, 399, 59, 20}, {"EXIT", 190, 419, 59, 20},
+  };
+  for (const auto& b : buttons) ShowButton(b.x, b.y, b.w, b.h, b.title);
+
+  // Group frames of the check-box columns.
+  LineBox(263, 90, 279, 123, CColor3, CColor4);
+  LineBox(454, 113, 470, 155, CColor3, CColor4);
+  LineBox(454, 178, 470, 270, CColor3, CColor4);
+
+  // Value boxes; the option set paints its values into them.
+  static const Rect boxes[] = {
+      {457, 64, 512, 82},   {572, 64, 625, 82},   {349, 90, 440, 106},  {379, 174, 444, 191},
+      {607, 91, 625, 105},  {562, 109, 625, 124}, {607, 126, 625, 139}, {562, 141, 625, 154},
+      {576, 156, 625, 169}, {576, 176, 625, 189}, {576, 191, 625, 204}, {576, 211, 625, 224},
+      {576, 226, 625, 239}, {576, 241, 625, 254}, {576, 256, 625, 269}, {284, 211, 394, 225},
+      {284, 240, 394, 254}, {284, 257, 442, 271}, {283, 301, 442, 313}, {283, 314, 442, 326},
+      {283, 327, 442, 339}, {283, 340, 442, 352}, {283, 353, 442, 365}, {283, 366, 442, 378},
+      {283, 379, 442, 391}, {283, 392, 442, 404}, {283, 405, 442, 417}, {283, 419, 442, 431},
+  };
+  for (const Rect& b : boxes) BorderBox(b.l, b.t, b.r, b.b, 7, 8);
+
+  mouse.SetGraphicsCursor(gdef);
+}
+
+// --- Message boxes ---
+
+namespace {
+
+struct BoxButton {
+  int x, y, w, h;
+};
+
+// Waits until the box's "O.K." button is pressed (shown pressed) or the right
+// button is pressed anywhere.
+void WaitForOK(TDisplay& d, const BoxButton& b) {
+  for (;;) {
+    mouse.GetEvent();
+    if (mouse.Pressed(0)) {
+      if (mouse.InBox(b.x, b.y, b.x + b.w, b.y + b.h)) {
+        d.PushButton(b.x, b.y, b.w, b.h, "O.K.");
+        return;
+      }
+    } else if (mouse.Pressed(1)) {
+      return;
+    }
+  }
+}
+
+void Texts(TDisplay& d, std::initializer_list<Line> rulings,
+           std::initializer_list<std::pair<const char*, std::pair<int, int>>> texts) {
+  mouse.Hide();
+  setcolor(d.MColor4);
+  for (const Line& r : rulings) line(r.x1, r.y1, r.x2, r.y2);
+  setcolor(d.MColor1);
+  for (const auto& t : texts) outtextxy(t.second.first, t.second.second, t.first);
+  mouse.Show();
+}
+
+}  // namespace
+
+void TDisplay::Found(const char* Name) {
+  TPopup p;
+  p.DisplayWindow(235, 217, 170, 68);
+  Texts(*this, {{238, 237, 403, 237}},
+        {{"SEARCH", {300, 224}}, {"FOUND:", {240, 245}}, {Name, {290, 245}}});
+  BoxButton ok{295, 260, 50, 20};
+  ShowButton(ok.x, ok.y, ok.w, ok.h, "O.K.");
+  WaitForOK(*this, ok);
+  p.ClosePopup();
+}
+
+void TDisplay::NotFound(const char* Name) {
+  TPopup p;
+  p.DisplayWindow(220, 217, 243, 68);
+  Texts(*this, {{223, 237, 459, 237}},
+        {{"SEARCH", {320, 224}}, {"COULD NOT FIND:", {225, 245}}, {Name, {353, 245}}});
+  BoxButton ok{320, 260, 50, 20};
+  ShowButton(ok.x, ok.y, ok.w, ok.h, "O.K.");
+  WaitForOK(*this, ok);
+  p.ClosePopup();
+}
+
+void TDisplay::About() {
+  TPopup p;
+  p.DisplayWindow(220, 217, 243, 175);
+  Texts(*this, {{223, 237, 459, 237}, {223, 348, 459, 348}},
+        {{"  VEXDRAL", {270, 224}},
+         {"A MOUSE-DRIVEN FRONT-END", {245, 255}},
+         {"FOR THE POV-RAY TRACER", {253, 270}},
+         {"VERSION 1.3", {225, 305}}});
+  BoxButton ok{300, 360, 80, 20};
+  ShowButton(ok.x, ok.y, ok.w, ok.h, "O.K.");
+  WaitForOK(*this, ok);
+  p.ClosePopup();
+}

@@ -1,0 +1,231 @@
+// Start-up, the main loop and the exit path; and the global objects of one run.
+#include "shell/vexdral.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "files/tfileman.h"
+#include "help/thelp.h"
+#include "mouse/mouse.h"
+#include "options/tcommand.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "screen/tdisplay.h"
+#include "shell/routes.h"
+
+using namespace platform;
+
+int16_t Quit = 0;
+int16_t TrueExit = 1;
+
+// --- The global objects. ---
+// Each run of the system builds them fresh, as a new DOS process would, and
+// destroys them when it ends; they live in static storage so that everybody
+// reaches them by name.
+namespace {
+
+template <typename T>
+struct alignas(T) Storage {
+  unsigned char bytes[sizeof(T)];
+  T& object() { return *std::launder(reinterpret_cast<T*>(bytes)); }
+};
+
+Storage<Mouse> MouseStore;
+Storage<TDisplay> DisplayStore;
+Storage<TFileMan> FileManStore;
+Storage<TCommand> CommandStore;
+Storage<THelp> HelpStore;
+
+}  // namespace
+
+Mouse& mouse = MouseStore.object();
+TDisplay& Display = DisplayStore.object();
+TFileMan& FileMan = FileManStore.object();
+TCommand& Command = CommandStore.object();
+THelp& Help = HelpStore.object();
+
+// --- Where the main loop sends a click. ---
+namespace {
+void RunFilesMenu() { Command.FilesMenu(); }
+void RunOptionsMenu() { Command.OptionsMenu(); }
+void RunConfigMenu() { Command.ConfigMenu(); }
+void RunHelpMenu() { Command.HelpMenu(); }
+void RunFileMaint() { FileMan.FileMaint(); }
+void RunFileMaintDClick() { FileMan.FileMaintDClick(); }
+}  // namespace
+
+const ClickRoutes kDefaultRoutes = {RunFilesMenu,  RunOptionsMenu,   RunConfigMenu,
+                                    RunHelpMenu,   CheckBoxCheck,    CommandLineCheck,
+                                    RunFileMaint,  FileCheck,        RunFileMaintDClick};
+ClickRoutes MainLoopRoutes = kDefaultRoutes;
+
+void ClearMouse() {
+  mouse.ClearBuffer();
+  mouse.Released(0);
+  mouse.ClearEvent();
+  mouse.ClearClick(0);
+  mouse.ClearClick(1);
+}
+
+namespace {
+
+// Makes the drive and directory of a full DOS path current.
+void GoTo(const char* path) {
+  setdisk(FileMan.ReturnDriveNumber(path[0]) - 1);
+  dos_chdir(path);
+}
+
+// One single click at the remembered position, handed to its area.
+void SingleClick() {
+  const ClickRoutes& r = MainLoopRoutes;
+  if (mouse.InBox(9, 33, 630, 53)) {
+    struct {
+      int l, t, r, b;
+      void (*open)();
+    } titles[] = {{12, 38, 55, 48, r.FilesMenu},
+                  {64, 38, 127, 48, r.OptionsMenu},
+                  {139, 38, 192, 48, r.ConfigMenu},
+                  {584, 38, 624, 48, r.HelpMenu}};
+    for (const auto& t : titles) {
+      if (mouse.InBox(t.l, t.t, t.r, t.b)) {
+        t.open();
+        Display.StatusLine(" ");
+        return;
+      }
+    }
+    return;  // between the titles: nothing, and the status line stays
+  }
+  if (mouse.InBox(255, 60, 634, 440)) {
+    r.CheckBoxCheck();
+    r.CommandLineCheck();
+  } else if (mouse.InBox(9, 60, 250, 383)) {
+    r.FileMaint();
+  } else if (mouse.InBox(9, 384, 250, 440)) {
+    r.FileCheck();
+  } else {
+    return;  // title bar, status bar, frame, gaps
+  }
+  Display.StatusLine(" ");
+}
+
+}  // namespace
+
+int shell::main() {
+  // Start-up.
+  if (!gettext(1, 1, 80, 25, Display.TextBuffer)) {
+    cputs_text("Display Not Saved. Program terminated.\n");
+    return 1;
+  }
+  if (!mouse.Exists()) {
+    cputs_text("No mouse detected.");
+    getch();
+    return 0;
+  }
+  Command.RealVersion = 2;
+  mouse.yLimit(0, 479);
+  mouse.MickToPix(10, 10);
+  mouse.SetSpeedThreshold(20);
+  mouse.Enable();
+  Display.StartDisplayMode();
+  Command.SetDefaults();
+  mouse.Show();
+  FileMan.LoadCFG();
+  if (Command.RealVersion == 1 && Command.VersionNum == 2) Command.VersionNum = 1;
+  GoTo(FileMan.POVExePath);
+  FileMan.PaintFileWindow();
+  mouse.Move(320, 240);
+
+  // The main loop.
+  for (;;) {
+    ClearMouse();
+    if (Quit) break;
+    if (!mouse.Pressed(0)) continue;
+    delay(250);
+    if (mouse.Pressed(0)) {
+      MainLoopRoutes.FileMaintDClick();
+      Display.StatusLine(" ");
+      continue;
+    }
+    SingleClick();
+  }
+
+  // The exit path.
+  if (Command.CommandChangesMade == 1) Command.DefSaveYNC();
+  if (TrueExit == 1) {
+    GoTo(FileMan.VexdralPath);
+    if (FILE* BATFILE = dos_fopen("E.BAT", "w")) {
+      std::fputs(" ", BATFILE);
+      std::fclose(BATFILE);
+    }
+    mouse.Disable();
+  }
+  FileMan.SaveLast();
+  mouse.Disable();
+  closegraph();
+  GoTo(FileMan.VexdralPath);
+  return 0;
+}
+
+namespace {
+
+// Closing the window leaves the system for good, through its exit path.
+void WindowClosed() {
+  Quit = 1;
+  TrueExit = 1;
+}
+
+}  // namespace
+
+namespace {
+int Built = 0;  // how many of the global objects are constructed
+}  // namespace
+
+void BuildGlobals() {
+  Quit = 0;
+  TrueExit = 1;
+  ResetMouseStatics();
+  std::memset(&MouseStore, 0, sizeof MouseStore);
+  std::memset(&DisplayStore, 0, sizeof DisplayStore);
+  std::memset(&FileManStore, 0, sizeof FileManStore);
+  std::memset(&CommandStore, 0, sizeof CommandStore);
+  std::memset(&HelpStore, 0, sizeof HelpStore);
+  Built = 0;
+  new (MouseStore.bytes) Mouse;
+  Built = 1;
+  new (DisplayStore.bytes) TDisplay;
+  Built = 2;
+  new (FileManStore.bytes) TFileMan;
+  Built = 3;
+  new (CommandStore.bytes) TCommand;
+  Built = 4;
+  new (HelpStore.bytes) THelp;
+  Built = 5;
+}
+
+void DestroyGlobals() {
+  if (Built >= 5) Help.~THelp();
+  if (Built >= 4) Command.~TCommand();
+  if (Built >= 3) FileMan.~TFileMan();
+  if (Built >= 2) Display.~TDisplay();
+  if (Built >= 1) mouse.~Mouse();
+  Built = 0;
+}
+
+int RunSystem() {
+  resetgraphics();
+  set_quit_hook(WindowClosed);
+  int status = 0;
+  try {
+    BuildGlobals();
+    status = shell::main();
+  } catch (const ExitRequest& e) {
+    status = e.status;
+  }
+  DestroyGlobals();
+  if (ingraphmode()) closegraph();
+  set_quit_hook(nullptr);
+  return status;
+}

@@ -1,0 +1,173 @@
+// The main loop: double clicks, single clicks routed by area, the exit path.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/tfileman.h"
+#include "options/tcommand.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "platform/console.h"
+#include "platform/mousedrv.h"
+#include "shell/routes.h"
+#include "shell/vexdral.h"
+#include "tests/support.h"
+
+using testsupport::TimelineBackend;
+
+namespace {
+
+std::vector<std::string> calls;
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    auto b = std::make_unique<TimelineBackend>();
+    backend_ = b.get();
+    platform::set_backend(std::move(b));
+    platform::resetmouse();
+    platform::dos_unmount_all();
+    platform::dos_mount('C', home_.path());
+    platform::resetdos();
+    platform::dos_mkdir("C:\\VEXDRAL");
+    platform::dos_mkdir("C:\\POV");
+    MainLoopRoutes = {
+        [] { calls.push_back("FilesMenu"); },
+        [] { calls.push_back("OptionsMenu"); },
+        [] { calls.push_back("ConfigMenu"); },
+        [] { calls.push_back("HelpMenu"); },
+        [] { calls.push_back("CheckBoxCheck"); },
+        [] { calls.push_back("CommandLineCheck"); },
+        [] { calls.push_back("FileMaint"); },
+        [] { calls.push_back("FileCheck"); },
+        [] { calls.push_back("FileMaintDClick"); },
+    };
+  }
+  void TearDown() override {
+    MainLoopRoutes = kDefaultRoutes;
+    platform::dos_unmount_all();
+    platform::set_backend(nullptr);
+  }
+  // Runs the system until `at`, then ends the loop as "EXIT" does.
+  int RunUntil(uint64_t at) {
+    backend_->At(at, [] {
+      Quit = 1;
+      TrueExit = 1;
+    });
+    return RunSystem();
+  }
+  TimelineBackend* backend_;
+  testsupport::TempDir home_;
+};
+
+TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {
+  struct Case {
+    int x, y;
+    std::vector<std::string> want;
+  } cases[] = {
+      {30, 43, {"FilesMenu"}},
+      {12, 38, {"FilesMenu"}},
+      {127, 48, {"OptionsMenu"}},
+      {150, 40, {"ConfigMenu"}},
+      {600, 45, {"HelpMenu"}},
+      {300, 43, {}},  // between the titles
+      {60, 43, {}},
+      {300, 200, {"CheckBoxCheck", "CommandLineCheck"}},
+      {634, 440, {"CheckBoxCheck", "CommandLineCheck"}},  // the form reaches past its edge
+      {100, 200, {"FileMaint"}},
+      {9, 383, {"FileMaint"}},
+      {100, 384, {"FileCheck"}},
+      {250, 440, {"FileCheck"}},
+      {300, 20, {}},   // title bar
+      {300, 458, {}},  // status bar
+      {252, 200, {}},  // gap between the halves
+      {5, 5, {}},      // frame
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    backend_ = nullptr;
+    SetUp();
+    backend_->Click(1000, c.x, c.y);
+    EXPECT_EQ(RunUntil(3000), 0);
+    EXPECT_EQ(calls, c.want) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(MainLoopTest, ASecondPressWithin250msIsADoubleClickAnywhere) {
+  for (auto [x, y] : {std::pair{300, 200}, {30, 43}, {100, 200}}) {
+    calls.clear();
+    SetUp();
+    backend_->Click(1000, x, y);
+    backend_->Click(1100, x, y);
+    EXPECT_EQ(RunUntil(3000), 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"FileMaintDClick"}) << x << "," << y;
+  }
+}
+
+TEST_F(MainLoopTest, TwoSlowClicksAreTwoSingleClicks) {
+  backend_->Click(1000, 300, 200);
+  backend_->Click(1400, 100, 200);
+  EXPECT_EQ(RunUntil(3000), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"CheckBoxCheck", "CommandLineCheck", "FileMaint"}));
+}
+
+TEST_F(MainLoopTest, ASingleClickCountsWhereThePressWas) {
+  backend_->Click(1000, 100, 200);                                // file window
+  backend_->At(1060, [] { platform::mouse_input_move(400, 200); });  // moved onto the form
+  EXPECT_EQ(RunUntil(3000), 0);
+  EXPECT_EQ(calls, std::vector<std::string>{"FileMaint"});
+}
+
+TEST_F(MainLoopTest, AFinalExitLeavesEBatAsOneBlankInTheSystemDirectory) {
+  EXPECT_EQ(RunUntil(1000), 0);
+  EXPECT_EQ(testsupport::ReadFile(home_.file("VEXDRAL/E.BAT")), " ");
+  char cwd[100];
+  ASSERT_NE(platform::dos_getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_STREQ(cwd, "C:\\VEXDRAL");
+  EXPECT_FALSE(platform::ingraphmode());
+}
+
+TEST_F(MainLoopTest, ALaunchLeavesEBatAsItWasWritten) {
+  testsupport::WriteFile(home_.file("VEXDRAL/E.BAT"), "C:\r\ncd\\POV\r\n");
+  backend_->At(1000, [] {
+    Quit = 1;
+    TrueExit = 0;
+  });
+  EXPECT_EQ(RunSystem(), 0);
+  EXPECT_EQ(testsupport::ReadFile(home_.file("VEXDRAL/E.BAT")), "C:\r\ncd\\POV\r\n");
+}
+
+TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoopForGood) {
+  backend_->At(1000, [] { platform::request_quit(); });
+  EXPECT_EQ(RunSystem(), 0);
+  EXPECT_EQ(testsupport::ReadFile(home_.file("VEXDRAL/E.BAT")), " ");
+}
+
+TEST_F(MainLoopTest, StartUpMakesPovRaysDirectoryCurrent) {
+  std::string seen;
+  backend_->At(500, [&] {
+    char cwd[100];
+    if (platform::dos_getcwd(cwd, sizeof cwd)) seen = cwd;
+  });
+  EXPECT_EQ(RunUntil(1000), 0);
+  EXPECT_EQ(seen, "C:\\POV");
+}
+
+TEST_F(MainLoopTest, NoMouseMeansNoStart) {
+  platform::mouse_set_present(false);
+  backend_->At(100, [] { platform::key_input(' '); });
+  EXPECT_EQ(RunSystem(), 0);
+  platform::mouse_set_present(true);
+  EXPECT_FALSE(platform::ingraphmode());
+  EXPECT_EQ(testsupport::ReadFile(home_.file("VEXDRAL/E.BAT")), "");
+}
+
+TEST_F(MainLoopTest, AGraphicsFailureEndsWithItsCode) {
+  backend_->open_result = platform::grNotDetected;
+  backend_->open_reason = "no display";
+  EXPECT_EQ(RunSystem(), platform::grNotDetected);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "tests/support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "mouse/mouse.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "platform/mousedrv.h"
+#include "screen/tdisplay.h"
+#include "shell/vexdral.h"
+
+namespace testsupport {
+
+void TimelineBackend::At(uint64_t t, std::function<void()> action) {
+  auto pos = std::upper_bound(events_.begin() + static_cast<long>(next_), events_.end(), t,
+                              [](uint64_t v, const auto& e) { return v < e.first; });
+  events_.insert(pos, {t, std::move(action)});
+}
+
+void TimelineBackend::Click(uint64_t t, int x, int y, int button) {
+  At(t, [=] {
+    platform::mouse_input_move(x, y);
+    platform::mouse_input_button(button, true);
+  });
+  At(t + 50, [=] { platform::mouse_input_button(button, false); });
+}
+
+void TimelineBackend::Deliver() {
+  while (next_ < events_.size() && events_[next_].first <= clock) {
+    auto action = events_[next_].second;
+    next_++;
+    action();
+  }
+}
+
+void TimelineBackend::idle(unsigned max_ms) {
+  uint64_t last = events_.empty() ? 0 : events_.back().first;
+  if (next_ >= events_.size() && clock > last + 5000) throw platform::ExitRequest{99};
+  clock += max_ms;
+  Deliver();
+}
+
+void TimelineBackend::sleep(unsigned ms) {
+  for (unsigned i = 0; i < ms; i++) {
+    clock++;
+    Deliver();
+  }
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vexdral-test-XXXXXX").string();
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  char* made = mkdtemp(buf.data());
+  if (made == nullptr) std::abort();
+  path_ = made;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::vector<uint8_t> Pixels() {
+  const uint8_t* fb = platform::framebuffer();
+  return std::vector<uint8_t>(fb, fb + platform::kScreenWidth * platform::kScreenHeight);
+}
+
+int PixelAt(int x, int y) { return platform::framebuffer()[y * platform::kScreenWidth + x]; }
+
+void SystemTest::SetUp() {
+  auto b = std::make_unique<TimelineBackend>();
+  backend_ = b.get();
+  platform::set_backend(std::move(b));
+  platform::resetmouse();
+  platform::resetconsole(false);
+  platform::resetgraphics();
+  BuildGlobals();
+  mouse.Enable();
+  Display.StartDisplayMode();
+}
+
+void SystemTest::TearDown() {
+  DestroyGlobals();
+  platform::resetgraphics();
+  platform::set_backend(nullptr);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,85 @@
+// Shared helpers of the tests: a quiet backend with a virtual clock, a
+// temporary directory, and a fixture that builds the system's global objects.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace testsupport {
+
+// No input at all; time only moves when the platform waits.
+class QuietBackend : public platform::Backend {
+ public:
+  uint64_t clock = 0;
+  bool screen_open = false;
+  int open_result = 0;
+  std::string open_reason;
+  int open_screen(std::string* why) override {
+    if (open_result != 0) {
+      *why = open_reason;
+      return open_result;
+    }
+    screen_open = true;
+    return 0;
+  }
+  void close_screen() override { screen_open = false; }
+  uint64_t now_ms() override { return clock; }
+  uint64_t time_of_day_ms() override { return 12 * 3600000ull + clock; }
+  void pump() override {}
+  void idle(unsigned max_ms) override { clock += max_ms; }
+  void sleep(unsigned ms) override { clock += ms; }
+};
+
+// Input at fixed virtual times: each action runs when the clock reaches it.
+// A wait that finds nothing left to deliver for 5 s of virtual time ends the
+// run (ExitRequest with status 99), so a test never hangs.
+class TimelineBackend : public QuietBackend {
+ public:
+  void At(uint64_t t, std::function<void()> action);
+  // Common actions.
+  void Click(uint64_t t, int x, int y, int button = 0);
+  void idle(unsigned max_ms) override;
+  void sleep(unsigned ms) override;
+  void pump() override { Deliver(); }
+
+ private:
+  void Deliver();
+  std::vector<std::pair<uint64_t, std::function<void()>>> events_;
+  size_t next_ = 0;
+};
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// The screen as a copy of the framebuffer.
+std::vector<uint8_t> Pixels();
+int PixelAt(int x, int y);
+
+// Builds the global objects of the system on a quiet backend, with the mouse
+// enabled and the screen in graphics mode; tears them down afterwards.
+class SystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  TimelineBackend* backend_ = nullptr;
+};
+
+}  // namespace testsupport
