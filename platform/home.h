@@ -12,7 +12,11 @@ std::string default_home();
 // Lays out what is missing in the home (never changing what exists): the
 // home itself, the mount table "mounts" (C: = drive_c in the home, D: = the
 // user's home directory, E: = the host root), drive_c\VEXDRAL and
-// drive_c\POV. Then loads the mount table and makes C:\VEXDRAL current.
+// drive_c\POV. Then loads the mount table and lays out on drive C:
+// C:\VEXDRAL\VEXDRAL.EXE and C:\POV\POVRAY.EXE (the program files by which
+// the system finds both directories), C:\POV\SCENES with a few sample
+// scenes, and C:\POV\INCLUDE, a link to the installed POV-Ray's include
+// files when there are any; then makes C:\VEXDRAL current.
 // false with a readable reason in *error when that cannot be done.
 bool prepare_home(const std::string& home, std::string* error);
 

@@ -28,6 +28,8 @@ class SdlBackend : public Backend {
   uint64_t now_ms() override;
   uint64_t time_of_day_ms() override;
   void pump() override;
+  // Waits for input at most max_ms; after half a second without input or any
+  // change on the screen, up to 50 ms (input still ends the wait at once).
   void idle(unsigned max_ms) override;
   void sleep(unsigned ms) override;
 
@@ -53,6 +55,7 @@ class SdlBackend : public Backend {
   bool graph_ = false;
   uint64_t fb_gen_ = 0, mouse_gen_ = 0, text_gen_ = 0;
   uint64_t last_present_ = 0;
+  uint64_t last_activity_ = 0;  // the last input or present
   bool dirty_ = false;  // the window asks to be drawn again
   bool stdin_done_ = false;
 };

@@ -1,0 +1,211 @@
+// Keyboard queue and the 80 x 25 text screen.
+#include "platform/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/present.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kCells = kTextCols * kTextRows;
+constexpr uint8_t kDefaultAttr = 7;
+
+struct Console {
+  std::deque<int> keys;
+  int pending_scan = -1;  // second half of an extended key, or -1
+  int shift = 0;
+  uint8_t cells[kCells * 2];
+  int col = 0, row = 0;  // cursor, 0-based
+  uint8_t attr = kDefaultAttr;
+  uint64_t generation = 1;
+};
+
+Console g;
+
+void blank_row(int r) {
+  for (int c = 0; c < kTextCols; ++c) {
+    g.cells[(r * kTextCols + c) * 2] = ' ';
+    g.cells[(r * kTextCols + c) * 2 + 1] = kDefaultAttr;
+  }
+}
+
+void clear_cells() {
+  for (int r = 0; r < kTextRows; ++r) blank_row(r);
+  g.col = g.row = 0;
+  ++g.generation;
+}
+
+struct InitCells {
+  InitCells() { clear_cells(); }
+} g_init_cells;
+
+void scroll_up() {
+  std::memmove(g.cells, g.cells + kTextCols * 2, (kTextRows - 1) * kTextCols * 2);
+  blank_row(kTextRows - 1);
+}
+
+void new_line() {
+  g.col = 0;
+  if (++g.row >= kTextRows) {
+    scroll_up();
+    g.row = kTextRows - 1;
+  }
+}
+
+void put_char(unsigned char ch) {
+  switch (ch) {
+    case '\n':
+      new_line();
+      return;
+    case '\r':
+      g.col = 0;
+      return;
+    case '\b':
+      if (g.col > 0) --g.col;
+      return;
+    case '\t':
+      do {
+        put_char(' ');
+      } while (g.col % 8 != 0);
+      return;
+    case '\a':
+      return;
+    default:
+      break;
+  }
+  if (g.col >= kTextCols) new_line();
+  uint8_t* cell = g.cells + (g.row * kTextCols + g.col) * 2;
+  cell[0] = ch;
+  cell[1] = g.attr;
+  ++g.col;
+}
+
+bool rect_ok(int left, int top, int right, int bottom) {
+  return left >= 1 && top >= 1 && right <= kTextCols && bottom <= kTextRows && left <= right &&
+         top <= bottom;
+}
+
+bool key_waiting() { return g.pending_scan >= 0 || !g.keys.empty(); }
+
+}  // namespace
+
+int kbhit() {
+  if (key_waiting()) return 1;
+  idle_poll();
+  return key_waiting() ? 1 : 0;
+}
+
+int getch() {
+  for (;;) {
+    if (g.pending_scan >= 0) {
+      int scan = g.pending_scan;
+      g.pending_scan = -1;
+      return scan;
+    }
+    if (!g.keys.empty()) {
+      int code = g.keys.front();
+      g.keys.pop_front();
+      if (code >= 0x100) {
+        g.pending_scan = code & 0xff;
+        return 0;
+      }
+      return code;
+    }
+    // Without a backend there is no keyboard at all: answer Escape rather than
+    // wait forever.
+    if (!backend()) return 27;
+    idle_poll();
+  }
+}
+
+int bioskey_shift() { return g.shift; }
+
+int gettext(int left, int top, int right, int bottom, void* dest) {
+  if (!dest || !rect_ok(left, top, right, bottom)) return 0;
+  auto* out = static_cast<uint8_t*>(dest);
+  int width = (right - left + 1) * 2;
+  for (int r = top; r <= bottom; ++r) {
+    std::memcpy(out, g.cells + ((r - 1) * kTextCols + (left - 1)) * 2, width);
+    out += width;
+  }
+  return 1;
+}
+
+int puttext(int left, int top, int right, int bottom, const void* source) {
+  if (!source || !rect_ok(left, top, right, bottom)) return 0;
+  auto* in = static_cast<const uint8_t*>(source);
+  int width = (right - left + 1) * 2;
+  for (int r = top; r <= bottom; ++r) {
+    std::memcpy(g.cells + ((r - 1) * kTextCols + (left - 1)) * 2, in, width);
+    in += width;
+  }
+  ++g.generation;
+  return 1;
+}
+
+void cputs_text(const char* text) {
+  if (!text) return;
+  for (const char* p = text; *p; ++p) put_char(static_cast<unsigned char>(*p));
+  ++g.generation;
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+void cprintf_text(const char* format, ...) {
+  if (!format) return;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n > 0) {
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(n));
+    cputs_text(text.c_str());
+  }
+  va_end(args);
+}
+
+std::string textscreen_line(int row) {
+  if (row < 1 || row > kTextRows) return std::string();
+  std::string line(kTextCols, ' ');
+  for (int c = 0; c < kTextCols; ++c) line[c] = static_cast<char>(g.cells[((row - 1) * kTextCols + c) * 2]);
+  return line;
+}
+
+void textscreen_clear() { clear_cells(); }
+
+const uint8_t* textscreen_cells() { return g.cells; }
+
+uint64_t textscreen_generation() { return g.generation; }
+
+void textscreen_cursor(int* col, int* row) {
+  if (col) *col = g.col < kTextCols ? g.col : kTextCols - 1;
+  if (row) *row = g.row;
+}
+
+void key_input(int code) {
+  if (code <= 0 || code > 0x1ff) return;
+  g.keys.push_back(code);
+}
+
+void set_shift_state(int state) { g.shift = state & 0xff; }
+
+void resetconsole(bool keep_text_screen) {
+  g.keys.clear();
+  g.pending_scan = -1;
+  g.shift = 0;
+  g.attr = kDefaultAttr;
+  if (!keep_text_screen) clear_cells();
+}
+
+}  // namespace platform

@@ -1,0 +1,332 @@
+// DOS file streams: real FILE* streams (glibc fopencookie) over host files,
+// with the DOS text mode (CR LF on disk) and a safe replace for writing.
+//
+// A text stream shows the stream a program reads and writes (a line ends in
+// "\n"), and its positions count that stream's characters, so that the C
+// library's buffering arithmetic stays exact and fseek goes back to what ftell
+// gave. A position is turned into a place in the file by reading the file
+// from its start.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+constexpr std::size_t kRawSize = 8192;
+
+struct DosFile {
+  int fd = -1;
+  bool text = true;
+  bool failed = false;     // a write went wrong: the file is not complete
+  bool ended = false;      // Ctrl-Z seen: the text ends there
+  std::string temp;        // for a replacing write: the new file beside the target
+  std::string target;
+  std::string dir;         // the host directory whose listing changes
+  bool append = false;
+  // Text streams: the position in the translated stream of the reader and
+  // writer; unknown after an append, which writes at the end of the file.
+  off64_t logical = 0;
+  bool logical_known = true;
+  // Raw bytes read ahead of the translation.
+  std::vector<char> raw = std::vector<char>(kRawSize);
+  std::size_t raw_pos = 0;
+  std::size_t raw_len = 0;
+};
+
+ssize_t read_some(int fd, char* buf, std::size_t n) {
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, n);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+bool write_all(int fd, const char* buf, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, buf, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    buf += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Walks a text file from its start until `max_logical` characters of the
+// translated stream or `max_raw` bytes of the file are passed, or the text
+// ends (end of file or Ctrl-Z).
+struct TextPos {
+  off64_t raw = 0;
+  off64_t logical = 0;
+};
+
+TextPos scan_text(int fd, off64_t max_logical, off64_t max_raw) {
+  TextPos p;
+  std::vector<char> buf(65536);
+  for (;;) {
+    const ssize_t n = pread(fd, buf.data(), buf.size(), p.raw);
+    if (n <= 0) return p;
+    for (ssize_t i = 0; i < n;) {
+      if (p.logical >= max_logical || p.raw >= max_raw || buf[i] == kCtrlZ) return p;
+      int width = 1;
+      if (buf[i] == '\r') {
+        char next = 0;
+        const bool have = i + 1 < n ? (next = buf[i + 1], true) : pread(fd, &next, 1, p.raw + 1) == 1;
+        if (have && next == '\n') width = 2;
+      }
+      p.raw += width;
+      p.logical += 1;
+      i += width;
+    }
+  }
+}
+
+// Gives back raw bytes read ahead, so the descriptor stands where the
+// reader does.
+void drop_read_ahead(DosFile* f) {
+  if (f->raw_len > f->raw_pos) {
+    lseek(f->fd, -static_cast<off_t>(f->raw_len - f->raw_pos), SEEK_CUR);
+  }
+  f->raw_pos = f->raw_len = 0;
+}
+
+ssize_t cookie_read(void* cookie, char* buf, size_t size) {
+  auto* f = static_cast<DosFile*>(cookie);
+  if (!f->text) return read_some(f->fd, buf, size);
+  size_t out = 0;
+  bool error = false;
+  while (out < size && !f->ended && !error) {
+    if (f->raw_pos == f->raw_len) {
+      const ssize_t n = read_some(f->fd, f->raw.data(), f->raw.size());
+      if (n <= 0) {
+        error = n < 0;
+        break;
+      }
+      f->raw_pos = 0;
+      f->raw_len = static_cast<std::size_t>(n);
+    }
+    const char c = f->raw[f->raw_pos];
+    if (c == kCtrlZ) {
+      f->ended = true;
+      break;
+    }
+    if (c == '\r') {
+      if (f->raw_pos + 1 == f->raw_len) {
+        // A CR at the end of what was read: see what follows it.
+        f->raw[0] = '\r';
+        f->raw_pos = 0;
+        f->raw_len = 1;
+        const ssize_t n = read_some(f->fd, f->raw.data() + 1, f->raw.size() - 1);
+        if (n < 0) {
+          error = true;  // the CR stays for the next read
+        } else if (n == 0) {
+          buf[out++] = '\r';  // a lone CR at the end stays
+          f->raw_len = 0;
+        } else {
+          f->raw_len += static_cast<std::size_t>(n);
+        }
+        continue;
+      }
+      if (f->raw[f->raw_pos + 1] == '\n') {
+        buf[out++] = '\n';
+        f->raw_pos += 2;
+        continue;
+      }
+    }
+    buf[out++] = c;
+    ++f->raw_pos;
+  }
+  if (error && out == 0) return -1;
+  f->logical += static_cast<off64_t>(out);
+  return static_cast<ssize_t>(out);
+}
+
+ssize_t cookie_write(void* cookie, const char* buf, size_t size) {
+  auto* f = static_cast<DosFile*>(cookie);
+  if (f->failed) return -1;
+  drop_read_ahead(f);
+  bool ok = true;
+  if (!f->text) {
+    ok = write_all(f->fd, buf, size);
+  } else {
+    char chunk[4096];
+    std::size_t n = 0;
+    for (size_t i = 0; i < size && ok; ++i) {
+      if (buf[i] == '\n') chunk[n++] = '\r';
+      chunk[n++] = buf[i];
+      if (n >= sizeof chunk - 2) {
+        ok = write_all(f->fd, chunk, n);
+        n = 0;
+      }
+    }
+    if (ok && n > 0) ok = write_all(f->fd, chunk, n);
+  }
+  if (!ok) {
+    f->failed = true;
+    return -1;
+  }
+  if (f->append) f->logical_known = false;
+  f->logical += static_cast<off64_t>(size);
+  return static_cast<ssize_t>(size);
+}
+
+int cookie_seek(void* cookie, off64_t* offset, int whence) {
+  auto* f = static_cast<DosFile*>(cookie);
+  drop_read_ahead(f);
+  f->ended = false;
+  if (!f->text) {
+    const off_t r = lseek(f->fd, static_cast<off_t>(*offset), whence);
+    if (r < 0) return -1;
+    *offset = r;
+    return 0;
+  }
+  constexpr off64_t kAll = INT64_MAX;
+  if (!f->logical_known) {
+    const off_t raw_now = lseek(f->fd, 0, SEEK_CUR);
+    if (raw_now < 0) return -1;
+    f->logical = scan_text(f->fd, kAll, raw_now).logical;
+    f->logical_known = true;
+  }
+  off64_t target = *offset;
+  if (whence == SEEK_CUR) {
+    target += f->logical;
+  } else if (whence == SEEK_END) {
+    target += scan_text(f->fd, kAll, kAll).logical;
+  } else if (whence != SEEK_SET) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (target < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (target != f->logical) {
+    const TextPos p = scan_text(f->fd, target, kAll);
+    // Beyond the end of the text a character is a byte.
+    if (lseek(f->fd, static_cast<off_t>(p.raw + (target - p.logical)), SEEK_SET) < 0) return -1;
+    f->logical = target;
+  }
+  *offset = target;
+  return 0;
+}
+
+int cookie_close(void* cookie) {
+  auto* f = static_cast<DosFile*>(cookie);
+  int rc = 0;
+  if (!f->temp.empty()) {
+    if (!f->failed && fsync(f->fd) != 0) f->failed = true;
+    if (close(f->fd) != 0) f->failed = true;
+    if (!f->failed && rename(f->temp.c_str(), f->target.c_str()) != 0) f->failed = true;
+    if (f->failed) {
+      unlink(f->temp.c_str());
+      rc = -1;
+    } else {
+      const int dfd = open(f->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+      }
+    }
+  } else {
+    if (close(f->fd) != 0 || f->failed) rc = -1;
+  }
+  dosfs::invalidate(f->dir);
+  delete f;
+  return rc;
+}
+
+mode_t creation_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+FILE* dos_fopen(const char* path, const char* mode) {
+  if (!path || !mode || !std::strchr("rwa", mode[0])) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string host = dos_host_path(path);
+  if (host.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  const char kind = mode[0];
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  struct stat st;
+  const bool exists = stat(host.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  if (exists && (kind != 'r' || plus) &&
+      ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0)) {
+    errno = EACCES;  // a read-only file stays as it is
+    return nullptr;
+  }
+  auto* f = new DosFile;
+  f->text = std::strchr(mode, 'b') == nullptr;
+  if (kind == 'w') {
+    // Write beside the old file (beside what a link points to) and replace
+    // it when the stream is closed.
+    struct stat lst;
+    if (lstat(host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+      if (char* real = realpath(host.c_str(), nullptr)) {
+        host = real;
+        free(real);
+      }
+    }
+    f->target = host;
+    f->dir = dosfs::parent_of(host);
+    std::string templ = dosfs::join(f->dir, ".vexdral-new-XXXXXX");
+    f->fd = mkostemp(templ.data(), O_CLOEXEC);
+    if (f->fd >= 0) {
+      f->temp = templ;
+      fchmod(f->fd, exists ? (st.st_mode & 07777) : creation_mode());
+    }
+  } else {
+    f->dir = dosfs::parent_of(host);
+    int flags = O_CLOEXEC | (plus ? O_RDWR : (kind == 'r' ? O_RDONLY : O_WRONLY));
+    if (kind == 'a') flags |= O_CREAT | O_APPEND;
+    f->append = kind == 'a';
+    f->fd = open(host.c_str(), flags, 0666);
+  }
+  if (f->fd < 0) {
+    const int e = errno;
+    delete f;
+    errno = e;
+    return nullptr;
+  }
+  if (kind != 'r' || plus) dosfs::invalidate(f->dir);
+  const cookie_io_functions_t io = {cookie_read, cookie_write, cookie_seek, cookie_close};
+  const char* cookie_mode = plus ? (kind == 'w' ? "w+" : "r+") : (kind == 'r' ? "r" : "w");
+  FILE* stream = fopencookie(f, cookie_mode, io);
+  if (!stream) {
+    const int e = errno;
+    close(f->fd);
+    if (!f->temp.empty()) unlink(f->temp.c_str());
+    delete f;
+    errno = e;
+  }
+  return stream;
+}
+
+}  // namespace platform

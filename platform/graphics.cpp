@@ -1,0 +1,695 @@
+// The BGI-style graphics layer: one framebuffer of palette indices and the
+// state the drawing calls share. Presenting the framebuffer is the backend's
+// business (platform/present.h); nothing here talks to a window.
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/fonts.h"
+
+namespace platform {
+
+const uint32_t kPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+
+// Stroked font metrics in font units: the character cell reaches from 9 units
+// above the capitals (y -12) down to the lowest descender (y 16), both rows
+// included. At size 4 a font unit is 4/3 pixel, so that half size gives
+// capitals about 14 pixels high with 6 pixels of cell above them.
+constexpr int kStrokedCellTop = -21;
+constexpr int kStrokedCellBottom = 16;
+constexpr int kStrokedCellHeight = kStrokedCellBottom - kStrokedCellTop;
+constexpr int kStrokedNativeNum = 4;  // pixels per unit at size 4 = 4/3
+constexpr int kStrokedNativeDen = 3;
+
+// Lines whose ends lie within this range are drawn pixel by pixel; longer ones
+// are first cut down to it (their far parts could never reach the screen).
+constexpr int64_t kLineRange = 1 << 15;
+
+struct State {
+  uint8_t fb[kScreenWidth * kScreenHeight] = {};
+  uint64_t generation = 0;
+  bool in_graph_mode = false;
+  bool initialized = false;  // initgraph succeeded since the last reset
+  int result = grOk;
+  int failed_code = grOk;     // code of the last failed start ...
+  std::string failed_reason;  // ... and the backend's reason for it
+  int color = WHITE;
+  int bkcolor = BLACK;
+  int fill_pattern = SOLID_FILL;
+  int fill_color = WHITE;
+  int cx = 0;
+  int cy = 0;
+  int font = DEFAULT_FONT;
+  int direction = HORIZ_DIR;
+  int charsize = 1;
+  int multx = 1, divx = 1, multy = 1, divy = 1;
+  int horiz = LEFT_TEXT;
+  int vert = TOP_TEXT;
+  bool stroked_enabled = true;
+};
+
+State g;
+// Storage of the texts grapherrormsg returns: a few in turn, so that two
+// texts asked for in one expression are both intact.
+std::string g_messages[4];
+unsigned g_next_message = 0;
+
+void changed() { ++g.generation; }
+
+void set_drawing_defaults() {
+  g.color = WHITE;
+  g.bkcolor = BLACK;
+  g.fill_pattern = SOLID_FILL;
+  g.fill_color = WHITE;
+  g.cx = 0;
+  g.cy = 0;
+  g.font = DEFAULT_FONT;
+  g.direction = HORIZ_DIR;
+  g.charsize = 1;
+  g.multx = g.divx = g.multy = g.divy = 1;
+  g.horiz = LEFT_TEXT;
+  g.vert = TOP_TEXT;
+}
+
+inline bool on_screen(int x, int y) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+}
+
+inline void plot(int x, int y, uint8_t c) {
+  if (on_screen(x, y)) g.fb[y * kScreenWidth + x] = c;
+}
+
+// Fills the rectangle (x1, y1)-(x2, y2), corners included and in order, clipped.
+void fill_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t c) {
+  x1 = std::max<int64_t>(x1, 0);
+  y1 = std::max<int64_t>(y1, 0);
+  x2 = std::min<int64_t>(x2, kScreenWidth - 1);
+  y2 = std::min<int64_t>(y2, kScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  const size_t n = static_cast<size_t>(x2 - x1 + 1);
+  for (int64_t y = y1; y <= y2; ++y) std::memset(&g.fb[y * kScreenWidth + x1], c, n);
+}
+
+// A one-pixel line including both ends, clipped to the screen.
+void draw_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t c) {
+  if (y1 == y2) {
+    fill_rect(std::min(x1, x2), y1, std::max(x1, x2), y1, c);
+    return;
+  }
+  if (x1 == x2) {
+    fill_rect(x1, std::min(y1, y2), x1, std::max(y1, y2), c);
+    return;
+  }
+  auto far = [](int64_t v) { return v < -kLineRange || v > kLineRange; };
+  if (far(x1) || far(y1) || far(x2) || far(y2)) {
+    // Cut the line to the box [-kLineRange, kLineRange]^2 (Liang-Barsky).
+    const double dx = static_cast<double>(x2 - x1);
+    const double dy = static_cast<double>(y2 - y1);
+    double t0 = 0.0, t1 = 1.0;
+    const double lo = -static_cast<double>(kLineRange), hi = static_cast<double>(kLineRange);
+    auto clip = [&](double p, double q) {
+      if (p == 0) return q >= 0;
+      const double t = q / p;
+      if (p < 0) {
+        if (t > t1) return false;
+        t0 = std::max(t0, t);
+      } else {
+        if (t < t0) return false;
+        t1 = std::min(t1, t);
+      }
+      return true;
+    };
+    if (!clip(-dx, static_cast<double>(x1) - lo) || !clip(dx, hi - static_cast<double>(x1)) ||
+        !clip(-dy, static_cast<double>(y1) - lo) || !clip(dy, hi - static_cast<double>(y1)))
+      return;
+    const int64_t nx1 = static_cast<int64_t>(static_cast<double>(x1) + t0 * dx);
+    const int64_t ny1 = static_cast<int64_t>(static_cast<double>(y1) + t0 * dy);
+    const int64_t nx2 = static_cast<int64_t>(static_cast<double>(x1) + t1 * dx);
+    const int64_t ny2 = static_cast<int64_t>(static_cast<double>(y1) + t1 * dy);
+    x1 = nx1;
+    y1 = ny1;
+    x2 = nx2;
+    y2 = ny2;
+  }
+  // Bresenham.
+  const int64_t dx = std::llabs(x2 - x1);
+  const int64_t dy = -std::llabs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1;
+  const int sy = y1 < y2 ? 1 : -1;
+  int64_t err = dx + dy;
+  int64_t x = x1, y = y1;
+  for (;;) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+      g.fb[y * kScreenWidth + x] = c;
+    if (x == x2 && y == y2) break;
+    const int64_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+// num / den rounded down and up, for den > 0.
+inline int64_t floor_div(int64_t num, int64_t den) {
+  int64_t q = num / den;
+  if (num % den != 0 && num < 0) --q;
+  return q;
+}
+inline int64_t ceil_div(int64_t num, int64_t den) { return -floor_div(-num, den); }
+
+bool using_stroked() { return g.font == COMPLEX_FONT && strokedfontavailable(); }
+
+// Scale of the stroked font as two fractions (pixels per font unit).
+void stroked_scale(int64_t* nx, int64_t* dx, int64_t* ny, int64_t* dy) {
+  if (g.charsize == USER_CHAR_SIZE) {
+    *nx = int64_t{kStrokedNativeNum} * g.multx;
+    *dx = int64_t{kStrokedNativeDen} * g.divx;
+    *ny = int64_t{kStrokedNativeNum} * g.multy;
+    *dy = int64_t{kStrokedNativeDen} * g.divy;
+  } else {
+    // Size n is n/4 of the native size.
+    *nx = *ny = int64_t{kStrokedNativeNum} * g.charsize;
+    *dx = *dy = int64_t{kStrokedNativeDen} * 4;
+  }
+}
+
+const fonts::StrokedGlyph& stroked_glyph(unsigned char ch) {
+  int index = ch - fonts::kStrokedFirst;
+  if (index < 0 || index >= fonts::kStrokedCount) index = 0;  // unknown: a space
+  return fonts::kStrokedGlyphs[index];
+}
+
+int64_t stroked_units(const char* text) {
+  int64_t units = 0;
+  for (const char* p = text; *p; ++p) {
+    const auto& glyph = stroked_glyph(static_cast<unsigned char>(*p));
+    units += glyph.right - glyph.left;
+  }
+  return units;
+}
+
+int bitmap_size() { return g.charsize < 1 ? 1 : g.charsize; }
+
+int64_t text_width64(const char* text) {
+  if (!text) return 0;
+  if (using_stroked()) {
+    int64_t nx, dx, ny, dy;
+    stroked_scale(&nx, &dx, &ny, &dy);
+    // Strokes lie between their glyph's bearings and points are placed
+    // rounding down, so the ink stays inside this width (only a stroke that
+    // touches the last glyph's right bearing, as in '\' and '_', can reach
+    // one pixel further).
+    return ceil_div(stroked_units(text) * nx, dx);
+  }
+  return int64_t{8} * bitmap_size() * static_cast<int64_t>(std::strlen(text));
+}
+
+int64_t text_height64() {
+  if (using_stroked()) {
+    int64_t nx, dx, ny, dy;
+    stroked_scale(&nx, &dx, &ny, &dy);
+    return floor_div(int64_t{kStrokedCellHeight} * ny, dy) + 1;  // rows of the cell
+  }
+  return int64_t{8} * bitmap_size();
+}
+
+int clamp_int(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
+
+// Places a text box of `along` pixels in the reading direction and `across`
+// pixels across it by the justification; gives its top-left corner on screen.
+void place_text(int x, int y, int64_t along, int64_t across, int64_t* left, int64_t* top) {
+  const bool vertical = g.direction == VERT_DIR;
+  const int64_t w = vertical ? across : along;
+  const int64_t h = vertical ? along : across;
+  *left = x;
+  *top = y;
+  if (g.horiz == CENTER_TEXT) *left -= w / 2;
+  else if (g.horiz == RIGHT_TEXT) *left -= w;
+  if (g.vert == CENTER_TEXT) *top -= h / 2;
+  else if (g.vert == BOTTOM_TEXT) *top -= h;
+}
+
+// Maps a point of the text (u along the reading direction, v across it, both
+// from the text's start corner) to the screen. Vertical text reads upwards.
+struct TextFrame {
+  int64_t left, top, along;
+  bool vertical;
+  void map(int64_t u, int64_t v, int64_t* x, int64_t* y) const {
+    if (vertical) {
+      *x = left + v;
+      *y = top + along - 1 - u;
+    } else {
+      *x = left + u;
+      *y = top + v;
+    }
+  }
+};
+
+void draw_bitmap_text(int x, int y, const char* text, uint8_t c) {
+  const int n = bitmap_size();
+  const int64_t along = text_width64(text);
+  const int64_t across = int64_t{8} * n;
+  int64_t left, top;
+  place_text(x, y, along, across, &left, &top);
+  const TextFrame frame{left, top, along, g.direction == VERT_DIR};
+  int64_t u0 = 0;
+  for (const char* p = text; *p; ++p, u0 += 8 * n) {
+    const uint8_t* rows = fonts::kFont8x8[static_cast<unsigned char>(*p)];
+    for (int r = 0; r < 8; ++r) {
+      const uint8_t bits = rows[r];
+      if (!bits) continue;
+      for (int col = 0; col < 8; ++col) {
+        if (!(bits & (0x80 >> col))) continue;
+        if (n == 1) {
+          int64_t px, py;
+          frame.map(u0 + col, r, &px, &py);
+          if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight)
+            g.fb[py * kScreenWidth + px] = c;
+        } else {
+          int64_t ax, ay, bx, by;
+          frame.map(u0 + int64_t{col} * n, int64_t{r} * n, &ax, &ay);
+          frame.map(u0 + int64_t{col} * n + n - 1, int64_t{r} * n + n - 1, &bx, &by);
+          fill_rect(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), c);
+        }
+      }
+    }
+  }
+}
+
+void draw_stroked_text(int x, int y, const char* text, uint8_t c) {
+  int64_t nx, dx, ny, dy;
+  stroked_scale(&nx, &dx, &ny, &dy);
+  const int64_t along = text_width64(text);
+  const int64_t across = text_height64();
+  int64_t left, top;
+  place_text(x, y, along, across, &left, &top);
+  const TextFrame frame{left, top, along, g.direction == VERT_DIR};
+  int64_t pen = 0;  // advance so far, in font units
+  for (const char* p = text; *p; ++p) {
+    const auto& glyph = stroked_glyph(static_cast<unsigned char>(*p));
+    const int64_t centre = pen - glyph.left;
+    bool have_last = false;
+    int64_t lx = 0, ly = 0;
+    for (int i = 0; i < glyph.count; ++i) {
+      const fonts::StrokePoint& point = fonts::kStrokedPoints[glyph.first + i];
+      if (point.x == fonts::kPenUp) {
+        have_last = false;
+        continue;
+      }
+      const int64_t u = floor_div((centre + point.x) * nx, dx);
+      const int64_t v = floor_div((int64_t{point.y} - kStrokedCellTop) * ny, dy);
+      int64_t sx, sy;
+      frame.map(u, v, &sx, &sy);
+      if (have_last) draw_line(lx, ly, sx, sy, c);
+      else if (glyph.count == 1) plot(clamp_int(sx), clamp_int(sy), c);
+      lx = sx;
+      ly = sy;
+      have_last = true;
+    }
+    pen += glyph.right - glyph.left;
+  }
+}
+
+void draw_text(int x, int y, const char* text) {
+  if (!text || !*text) return;
+  changed();
+  const uint8_t c = static_cast<uint8_t>(g.color);
+  if (using_stroked()) draw_stroked_text(x, y, text, c);
+  else draw_bitmap_text(x, y, text, c);
+}
+
+// Opens the screen through the backend; on success clears it and sets the
+// defaults. Returns the result code.
+int open_screen() {
+  Backend* b = backend();
+  std::string why;
+  int code = grNotDetected;
+  if (b) code = b->open_screen(&why);
+  else why = "no display available";
+  if (code != grOk) {
+    g.failed_code = code;
+    g.failed_reason = why;
+    g.result = code;
+    return code;
+  }
+  g.in_graph_mode = true;
+  g.initialized = true;
+  set_drawing_defaults();
+  std::memset(g.fb, 0, sizeof g.fb);
+  changed();
+  g.result = grOk;
+  return grOk;
+}
+
+const char* base_message(int code) {
+  switch (code) {
+    case grOk: return "No error";
+    case grNoInitGraph: return "Graphics not initialized (use initgraph)";
+    case grNotDetected: return "Graphics hardware not detected";
+    case grFileNotFound: return "Device driver file not found";
+    case grInvalidDriver: return "Invalid device driver file";
+    case grNoLoadMem: return "Not enough memory to load driver";
+    case -6: return "Out of memory in scan fill";
+    case -7: return "Out of memory in flood fill";
+    case grFontNotFound: return "Font file not found";
+    case -9: return "Not enough memory to load font";
+    case grInvalidMode: return "Invalid graphics mode for selected driver";
+    case grError: return "Graphics error";
+    case grIOerror: return "Graphics I/O error";
+    case grInvalidFont: return "Invalid font file";
+    case grInvalidFontNum: return "Invalid font number";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- mode
+
+void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver*/) {
+  int driver = graphdriver ? *graphdriver : DETECT;
+  int mode = graphmode ? *graphmode : VGAHI;
+  int code = grOk;
+  if (driver == DETECT) {
+    driver = VGA;
+    mode = VGAHI;
+  } else if (driver != VGA) {
+    code = grInvalidDriver;
+  } else if (mode != VGAHI) {
+    code = grInvalidMode;
+  }
+  if (code == grOk) {
+    if (g.in_graph_mode) {
+      set_drawing_defaults();
+      std::memset(g.fb, 0, sizeof g.fb);
+      changed();
+      g.result = grOk;
+    } else {
+      code = open_screen();
+    }
+  } else {
+    g.failed_code = code;
+    g.failed_reason.clear();
+    g.result = code;
+  }
+  if (code == grOk) {
+    if (graphdriver) *graphdriver = driver;
+    if (graphmode) *graphmode = mode;
+  } else if (graphdriver) {
+    *graphdriver = code;
+  }
+}
+
+int graphresult() {
+  const int r = g.result;
+  g.result = grOk;
+  return r;
+}
+
+const char* grapherrormsg(int errorcode) {
+  std::string& text = g_messages[g_next_message++ % 4];
+  const char* base = base_message(errorcode);
+  if (base) text = base;
+  else text = "Graphics error (" + std::to_string(errorcode) + ")";
+  if (errorcode != grOk && errorcode == g.failed_code && !g.failed_reason.empty())
+    text += " (" + g.failed_reason + ")";
+  return text.c_str();
+}
+
+void closegraph() {
+  if (g.in_graph_mode) {
+    if (Backend* b = backend()) b->close_screen();
+  }
+  g.in_graph_mode = false;
+}
+
+void restorecrtmode() { closegraph(); }
+
+void setgraphmode(int mode) {
+  if (!g.initialized) {
+    g.result = grNoInitGraph;
+    return;
+  }
+  if (mode != VGAHI) {
+    g.result = grInvalidMode;
+    return;
+  }
+  if (g.in_graph_mode) {
+    set_drawing_defaults();
+    std::memset(g.fb, 0, sizeof g.fb);
+    changed();
+    return;
+  }
+  open_screen();
+}
+
+bool ingraphmode() { return g.in_graph_mode; }
+
+// ---------------------------------------------------------------- state
+
+void setcolor(int color) { g.color = color & 15; }
+int getcolor() { return g.color; }
+void setbkcolor(int color) { g.bkcolor = color & 15; }
+int getbkcolor() { return g.bkcolor; }
+
+void setfillstyle(int pattern, int color) {
+  g.fill_pattern = pattern;
+  g.fill_color = color & 15;
+}
+
+void cleardevice() {
+  std::memset(g.fb, g.bkcolor, sizeof g.fb);
+  g.cx = 0;
+  g.cy = 0;
+  changed();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void putpixel(int x, int y, int color) {
+  plot(x, y, static_cast<uint8_t>(color & 15));
+  changed();
+}
+
+int getpixel(int x, int y) { return on_screen(x, y) ? g.fb[y * kScreenWidth + x] : 0; }
+
+void line(int x1, int y1, int x2, int y2) {
+  draw_line(x1, y1, x2, y2, static_cast<uint8_t>(g.color));
+  changed();
+}
+
+void rectangle(int left, int top, int right, int bottom) {
+  const uint8_t c = static_cast<uint8_t>(g.color);
+  draw_line(left, top, right, top, c);
+  draw_line(right, top, right, bottom, c);
+  draw_line(right, bottom, left, bottom, c);
+  draw_line(left, bottom, left, top, c);
+  changed();
+}
+
+void bar(int left, int top, int right, int bottom) {
+  const uint8_t c = static_cast<uint8_t>(g.fill_pattern == EMPTY_FILL ? g.bkcolor : g.fill_color);
+  fill_rect(std::min(left, right), std::min(top, bottom), std::max(left, right),
+            std::max(top, bottom), c);
+  changed();
+}
+
+// ---------------------------------------------------------------- text
+
+void moveto(int x, int y) {
+  g.cx = x;
+  g.cy = y;
+}
+int getx() { return g.cx; }
+int gety() { return g.cy; }
+
+void outtext(const char* text) {
+  if (!text) return;
+  draw_text(g.cx, g.cy, text);
+  if (g.direction == HORIZ_DIR && g.horiz == LEFT_TEXT) g.cx = clamp_int(g.cx + text_width64(text));
+}
+
+void outtextxy(int x, int y, const char* text) { draw_text(x, y, text); }
+
+void settextjustify(int horiz, int vert) {
+  if (horiz < LEFT_TEXT || horiz > RIGHT_TEXT || vert < BOTTOM_TEXT || vert > TOP_TEXT) {
+    g.result = grError;
+    return;
+  }
+  g.horiz = horiz;
+  g.vert = vert;
+}
+
+void settextstyle(int font, int direction, int charsize) {
+  if (font != DEFAULT_FONT && font != COMPLEX_FONT) {
+    g.result = grInvalidFontNum;
+    return;
+  }
+  g.direction = direction == VERT_DIR ? VERT_DIR : HORIZ_DIR;
+  charsize = std::clamp(charsize, 0, 10);
+  if (font == COMPLEX_FONT && !strokedfontavailable()) {
+    // As with a missing font file: keep to the bitmap font.
+    g.result = grFontNotFound;
+    font = DEFAULT_FONT;
+  }
+  if (font == DEFAULT_FONT && charsize == USER_CHAR_SIZE) charsize = 1;
+  g.font = font;
+  g.charsize = charsize;
+}
+
+void setusercharsize(int multx, int divx, int multy, int divy) {
+  if (multx <= 0 || divx <= 0 || multy <= 0 || divy <= 0) {
+    g.result = grError;
+    return;
+  }
+  g.multx = multx;
+  g.divx = divx;
+  g.multy = multy;
+  g.divy = divy;
+}
+
+int textwidth(const char* text) { return clamp_int(text_width64(text)); }
+int textheight(const char* /*text*/) { return clamp_int(text_height64()); }
+
+bool strokedfontavailable() { return fonts::kHasStrokedFont && g.stroked_enabled; }
+
+void setstrokedfontenabled(bool enabled) {
+  g.stroked_enabled = enabled;
+  if (!strokedfontavailable() && g.font == COMPLEX_FONT) {
+    g.font = DEFAULT_FONT;
+    if (g.charsize == USER_CHAR_SIZE) g.charsize = 1;
+  }
+}
+
+// ---------------------------------------------------------------- images
+
+namespace {
+
+// Size of an image of the rectangle, 0 when it cannot be stored (a side longer
+// than 65536 pixels or more bytes than an unsigned holds).
+uint64_t image_bytes(int left, int top, int right, int bottom, int64_t* w, int64_t* h) {
+  *w = std::llabs(int64_t{right} - left) + 1;
+  *h = std::llabs(int64_t{bottom} - top) + 1;
+  if (*w > 65536 || *h > 65536) return 0;
+  const uint64_t bytes = 4 + static_cast<uint64_t>(*w) * static_cast<uint64_t>(*h);
+  if (bytes > std::numeric_limits<unsigned>::max()) return 0;
+  return bytes;
+}
+
+}  // namespace
+
+unsigned imagesize(int left, int top, int right, int bottom) {
+  int64_t w, h;
+  return static_cast<unsigned>(image_bytes(left, top, right, bottom, &w, &h));
+}
+
+void getimage(int left, int top, int right, int bottom, void* bitmap) {
+  int64_t w, h;
+  if (!bitmap || image_bytes(left, top, right, bottom, &w, &h) == 0) {
+    g.result = grError;
+    return;
+  }
+  const int x0 = std::min(left, right);
+  const int y0 = std::min(top, bottom);
+  auto* out = static_cast<uint8_t*>(bitmap);
+  const uint16_t wm1 = static_cast<uint16_t>(w - 1);
+  const uint16_t hm1 = static_cast<uint16_t>(h - 1);
+  std::memcpy(out, &wm1, 2);
+  std::memcpy(out + 2, &hm1, 2);
+  uint8_t* dst = out + 4;
+  for (int64_t row = 0; row < h; ++row) {
+    const int64_t y = y0 + row;
+    uint8_t* line_out = dst + row * w;
+    if (y < 0 || y >= kScreenHeight) {
+      std::memset(line_out, 0, static_cast<size_t>(w));
+      continue;
+    }
+    // The part of the row on the screen is copied, the rest is 0.
+    const int64_t from = std::max<int64_t>(x0, 0);
+    const int64_t to = std::min<int64_t>(x0 + w - 1, kScreenWidth - 1);
+    if (from > to) {
+      std::memset(line_out, 0, static_cast<size_t>(w));
+      continue;
+    }
+    std::memset(line_out, 0, static_cast<size_t>(from - x0));
+    std::memcpy(line_out + (from - x0), &g.fb[y * kScreenWidth + from], static_cast<size_t>(to - from + 1));
+    std::memset(line_out + (to - x0 + 1), 0, static_cast<size_t>(x0 + w - 1 - to));
+  }
+}
+
+void putimage(int left, int top, const void* bitmap, int op) {
+  if (!bitmap) return;
+  const auto* in = static_cast<const uint8_t*>(bitmap);
+  uint16_t wm1, hm1;
+  std::memcpy(&wm1, in, 2);
+  std::memcpy(&hm1, in + 2, 2);
+  const int64_t w = int64_t{wm1} + 1;
+  const int64_t h = int64_t{hm1} + 1;
+  const uint8_t* src = in + 4;
+  const int64_t from = std::max<int64_t>(left, 0);
+  const int64_t to = std::min<int64_t>(int64_t{left} + w - 1, kScreenWidth - 1);
+  changed();
+  if (from > to) return;
+  for (int64_t row = 0; row < h; ++row) {
+    const int64_t y = int64_t{top} + row;
+    if (y < 0) continue;
+    if (y >= kScreenHeight) break;
+    const uint8_t* s = src + row * w + (from - left);
+    uint8_t* d = &g.fb[y * kScreenWidth + from];
+    const int64_t n = to - from + 1;
+    switch (op) {
+      case XOR_PUT:
+        for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>((d[i] ^ s[i]) & 15);
+        break;
+      case OR_PUT:
+        for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>((d[i] | s[i]) & 15);
+        break;
+      case AND_PUT:
+        for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(d[i] & s[i] & 15);
+        break;
+      case NOT_PUT:
+        for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(~s[i] & 15);
+        break;
+      default:  // COPY_PUT
+        for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(s[i] & 15);
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- presenters
+
+const uint8_t* framebuffer() { return g.fb; }
+uint64_t framebuffergeneration() { return g.generation; }
+
+void resetgraphics() {
+  std::memset(g.fb, 0, sizeof g.fb);
+  changed();  // presenters must redraw
+  g.in_graph_mode = false;
+  g.initialized = false;
+  g.result = grOk;
+  g.failed_code = grOk;
+  g.failed_reason.clear();
+  g.stroked_enabled = true;
+  set_drawing_defaults();
+}
+
+}  // namespace platform

@@ -1,0 +1,285 @@
+// The headless backend: scripted input on a virtual clock.
+#include "platform/headless.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "platform/mousedrv.h"
+#include "platform/png.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint64_t kLineGapMs = 500;
+constexpr uint64_t kClickMs = 50;
+constexpr uint64_t kDoubleClickGapMs = 100;
+constexpr uint64_t kDragMs = 400;
+constexpr uint64_t kDragStepMs = 20;
+constexpr uint64_t kLongestWaitMs = 24ull * 3600 * 1000;
+constexpr uint64_t kNoonMs = 12ull * 3600 * 1000;
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The words of a line up to a word that starts a comment.
+std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i >= line.size()) break;
+    size_t j = i;
+    while (j < line.size() && !is_blank(line[j])) ++j;
+    std::string w = line.substr(i, j - i);
+    if (w[0] == '#') break;
+    words.push_back(std::move(w));
+    i = j;
+  }
+  return words;
+}
+
+bool number(const std::string& s, long lo, long hi, long* out) {
+  long v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+int script_key_code(const std::string& name) {
+  if (name.size() == 1) return static_cast<unsigned char>(name[0]);
+  static const std::pair<const char*, int> kNames[] = {
+      {"enter", 13},         {"return", 13},        {"esc", 27},           {"escape", 27},
+      {"backspace", 8},      {"tab", 9},            {"space", 32},         {"up", 0x100 + 72},
+      {"down", 0x100 + 80},  {"left", 0x100 + 75},  {"right", 0x100 + 77}, {"home", 0x100 + 71},
+      {"end", 0x100 + 79},   {"pgup", 0x100 + 73},  {"pgdn", 0x100 + 81},  {"ins", 0x100 + 82},
+      {"insert", 0x100 + 82}, {"del", 0x100 + 83},  {"delete", 0x100 + 83},
+  };
+  std::string n = lower(name);
+  for (const auto& [key, code] : kNames)
+    if (n == key) return code;
+  long f = 0;
+  if (n.size() >= 2 && n[0] == 'f' && number(n.substr(1), 1, 10, &f))
+    return 0x100 + kScanF1 + static_cast<int>(f) - 1;
+  return -1;
+}
+
+bool parse_script(const std::string& text, const std::string& name,
+                  std::vector<ScriptEvent>* events, uint64_t* end, std::string* error) {
+  std::vector<ScriptEvent> out;
+  uint64_t last_end = 0;
+  int line_no = 0;
+  size_t pos = 0;
+  std::string err;
+  while (pos < text.size() && err.empty()) {
+    size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+
+    std::vector<std::string> w = words_of(line);
+    if (w.empty()) continue;
+    const std::string cmd = lower(w[0]);
+    const uint64_t start = last_end + kLineGapMs;
+    uint64_t finish = start;
+    auto fail = [&](const std::string& what) {
+      err = name + ":" + std::to_string(line_no) + ": " + what;
+    };
+    auto event = [&](uint64_t at, ScriptEvent::Kind kind) -> ScriptEvent& {
+      ScriptEvent e;
+      e.at = at;
+      e.kind = kind;
+      e.line = line_no;
+      out.push_back(std::move(e));
+      return out.back();
+    };
+    auto move = [&](uint64_t at, long x, long y) {
+      ScriptEvent& e = event(at, ScriptEvent::kMove);
+      e.x = static_cast<int>(x);
+      e.y = static_cast<int>(y);
+    };
+    auto button = [&](uint64_t at, int b, bool down) {
+      event(at, down ? ScriptEvent::kPress : ScriptEvent::kRelease).button = b;
+    };
+    // Reads w[first], w[first + 1] as a point on the screen.
+    auto point = [&](size_t first, long* x, long* y) {
+      if (!number(w[first], 0, kScreenWidth - 1, x)) {
+        fail("x must be a number from 0 to " + std::to_string(kScreenWidth - 1) + ", not '" +
+             w[first] + "'");
+        return false;
+      }
+      if (!number(w[first + 1], 0, kScreenHeight - 1, y)) {
+        fail("y must be a number from 0 to " + std::to_string(kScreenHeight - 1) + ", not '" +
+             w[first + 1] + "'");
+        return false;
+      }
+      return true;
+    };
+    auto arity = [&](size_t n, const char* usage) {
+      if (w.size() != n + 1) {
+        fail(std::string("usage: ") + usage);
+        return false;
+      }
+      return true;
+    };
+
+    long x = 0, y = 0, x2 = 0, y2 = 0;
+    if (cmd == "move") {
+      if (!arity(2, "move X Y") || !point(1, &x, &y)) break;
+      move(start, x, y);
+    } else if (cmd == "click" || cmd == "rclick") {
+      if (!arity(2, cmd == "click" ? "click X Y" : "rclick X Y") || !point(1, &x, &y)) break;
+      int b = cmd == "click" ? 0 : 1;
+      move(start, x, y);
+      button(start, b, true);
+      finish = start + kClickMs;
+      button(finish, b, false);
+    } else if (cmd == "dclick") {
+      if (!arity(2, "dclick X Y") || !point(1, &x, &y)) break;
+      move(start, x, y);
+      button(start, 0, true);
+      button(start + kClickMs, 0, false);
+      button(start + kDoubleClickGapMs, 0, true);
+      finish = start + kDoubleClickGapMs + kClickMs;
+      button(finish, 0, false);
+    } else if (cmd == "drag") {
+      if (!arity(4, "drag X1 Y1 X2 Y2") || !point(1, &x, &y) || !point(3, &x2, &y2)) break;
+      move(start, x, y);
+      button(start, 0, true);
+      const long steps = static_cast<long>(kDragMs / kDragStepMs);
+      for (long k = 1; k < steps; ++k)
+        move(start + k * kDragStepMs, x + (x2 - x) * k / steps, y + (y2 - y) * k / steps);
+      finish = start + kDragMs;
+      move(finish, x2, y2);
+      button(finish, 0, false);
+    } else if (cmd == "key") {
+      if (!arity(1, "key NAME")) break;
+      int code = script_key_code(w[1]);
+      if (code < 0) {
+        fail("unknown key '" + w[1] + "'");
+        break;
+      }
+      event(start, ScriptEvent::kKey).key = code;
+    } else if (cmd == "type") {
+      // The text is the rest of the line after one blank, as it stands.
+      size_t at = line.find_first_not_of(" \t");
+      at += w[0].size();
+      std::string rest = at < line.size() ? line.substr(at + 1) : std::string();
+      if (rest.empty()) {
+        fail("usage: type TEXT");
+        break;
+      }
+      for (char c : rest) event(start, ScriptEvent::kKey).key = static_cast<unsigned char>(c);
+    } else if (cmd == "wait") {
+      long ms = 0;
+      if (!arity(1, "wait MS")) break;
+      if (!number(w[1], 0, static_cast<long>(kLongestWaitMs), &ms)) {
+        fail("wait needs milliseconds from 0 to " + std::to_string(kLongestWaitMs) + ", not '" +
+             w[1] + "'");
+        break;
+      }
+      finish = start + static_cast<uint64_t>(ms);
+    } else if (cmd == "snap") {
+      if (!arity(1, "snap FILE.png")) break;
+      event(start, ScriptEvent::kSnap).file = w[1];
+    } else {
+      fail("unknown command '" + w[0] + "'");
+      break;
+    }
+    last_end = finish;
+  }
+  if (!err.empty()) {
+    if (error) *error = err;
+    return false;
+  }
+  if (events) *events = std::move(out);
+  if (end) *end = last_end + kLineGapMs;
+  if (error) error->clear();
+  return true;
+}
+
+HeadlessBackend::HeadlessBackend(const std::string& script, const std::string& name)
+    : name_(name) {
+  if (!parse_script(script, name, &events_, &end_, &error_)) {
+    events_.clear();
+    if (error_.empty()) error_ = name + ": cannot read the script";
+  }
+}
+
+int HeadlessBackend::open_screen(std::string*) { return grOk; }
+
+uint64_t HeadlessBackend::time_of_day_ms() { return (kNoonMs + now_) % (24ull * 3600 * 1000); }
+
+bool HeadlessBackend::used_up() const { return next_ >= events_.size() && now_ >= end_; }
+
+void HeadlessBackend::deliver(const ScriptEvent& e) {
+  switch (e.kind) {
+    case ScriptEvent::kMove:
+      mouse_input_move(e.x, e.y);
+      break;
+    case ScriptEvent::kPress:
+      mouse_input_button(e.button, true);
+      break;
+    case ScriptEvent::kRelease:
+      mouse_input_button(e.button, false);
+      break;
+    case ScriptEvent::kKey:
+      key_input(e.key);
+      break;
+    case ScriptEvent::kSnap: {
+      std::string why;
+      if (write_png_indexed(e.file, framebuffer(), kScreenWidth, kScreenHeight, &why)) {
+        ++snapshots_;
+      } else {
+        std::fprintf(stderr, "vexdral: %s:%d: cannot write %s: %s\n", name_.c_str(), e.line,
+                     e.file.c_str(), why.c_str());
+      }
+      break;
+    }
+  }
+}
+
+void HeadlessBackend::advance_to(uint64_t t) {
+  while (next_ < events_.size() && events_[next_].at <= t) {
+    const ScriptEvent& e = events_[next_++];
+    now_ = std::max(now_, e.at);
+    deliver(e);
+  }
+  now_ = std::max(now_, t);
+  if (now_ > limit_) {
+    std::fprintf(stderr, "vexdral: the script run passed its limit of %llu ms of virtual time\n",
+                 static_cast<unsigned long long>(limit_));
+    throw ExitRequest{4};
+  }
+}
+
+void HeadlessBackend::pump() { advance_to(now_); }
+
+void HeadlessBackend::idle(unsigned max_ms) {
+  advance_to(now_);
+  if (used_up()) {
+    std::fprintf(stderr, "vexdral: script used up while the system waits for input\n");
+    throw ExitRequest{3};
+  }
+  uint64_t target = next_ < events_.size() ? events_[next_].at : end_;
+  uint64_t step = target > now_ ? std::min<uint64_t>(max_ms, target - now_) : 0;
+  advance_to(now_ + std::max<uint64_t>(step, 1));
+}
+
+void HeadlessBackend::sleep(unsigned ms) { advance_to(now_ + ms); }
+
+}  // namespace platform

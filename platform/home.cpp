@@ -1,0 +1,274 @@
+// The VEXDRAL home: laid out on the first run, loaded on every run.
+#include "platform/home.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace platform {
+
+namespace {
+
+using dosfs::join;
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates a directory and its missing parents.
+bool make_dirs(const std::string& path, std::string* error) {
+  if (is_dir(path)) return true;
+  const std::string parent = dosfs::parent_of(path);
+  if (parent != path && parent != "." && !make_dirs(parent, error)) return false;
+  if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && is_dir(path))) {
+    if (error) *error = "cannot create the directory " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool write_all(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t w = write(fd, text.data() + done, text.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+std::string mounts_text() {
+  std::string text =
+      "# VEXDRAL mount table: the host directory behind each DOS drive.\n"
+      "#\n"
+      "# One drive a line: its letter (A to I), a colon, a blank and the host\n"
+      "# directory, for example\n"
+      "#   F: /home/me/scenes\n"
+      "# A relative directory is taken from this home directory; \"~\" is not\n"
+      "# expanded. A \"#\" at the start of a line or after a blank begins a\n"
+      "# comment. A DOS path never reaches outside the directory of its drive.\n"
+      "C: drive_c\n";
+  const char* user_home = std::getenv("HOME");
+  if (user_home && *user_home && is_dir(user_home) &&
+      std::strpbrk(user_home, "\n\r#") == nullptr) {
+    text += std::string("D: ") + user_home + "\n";
+  }
+  text += "E: /\n";
+  return text;
+}
+
+// Writes a new file unless one exists at that path: written under another
+// name and linked into place, so that neither a half-written file nor a file
+// the user made can come of it.
+bool write_new_file(const std::string& path, const std::string& text, std::string* error) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return true;
+  std::string temp = join(dosfs::parent_of(path), ".vexdral-new-XXXXXX");
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  fchmod(fd, 0644);
+  const bool ok = write_all(fd, text) && fsync(fd) == 0;
+  close(fd);
+  const bool linked = ok && (link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
+  const int e = errno;
+  unlink(temp.c_str());
+  if (!linked) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(e);
+    return false;
+  }
+  return true;
+}
+
+bool write_mounts(const std::string& home, std::string* error) {
+  return write_new_file(join(home, "mounts"), mounts_text(), error);
+}
+
+// The contents of drive C: that the system and its programs need.
+bool lay_out_drive_c(const std::string& home, std::string* error) {
+  const std::string drive_c = join(home, "drive_c");
+  return make_dirs(join(drive_c, "VEXDRAL"), error) && make_dirs(join(drive_c, "POV"), error);
+}
+
+// Where POV-Ray's include files live when POV-Ray 3.7 is installed.
+constexpr const char* kPovIncludes = "/usr/share/povray-3.7/include";
+
+const char* const kVexdralStandIn =
+    "VEXDRAL.EXE: the program file by which VEXDRAL finds its own directory.\r\n"
+    "A batch file line naming it starts VEXDRAL again.\r\n";
+const char* const kPovrayStandIn =
+    "POVRAY.EXE: the program file by which VEXDRAL finds POV-Ray's directory.\r\n"
+    "A batch file line naming it starts POV-Ray with the option file given.\r\n";
+
+struct Sample {
+  const char* name;
+  const char* text;
+};
+
+// A few small scenes that both old and current POV-Ray read.
+const Sample kSamples[] = {
+    {"SPHERE.POV",
+     "// A red sphere on a checkered floor.\r\n"
+     "#include \"colors.inc\"\r\n"
+     "\r\n"
+     "camera { location <0, 2, -5> look_at <0, 1, 0> }\r\n"
+     "light_source { <4, 6, -4> color White }\r\n"
+     "\r\n"
+     "sphere { <0, 1, 0>, 1\r\n"
+     "  pigment { color Red }\r\n"
+     "  finish { phong 1 }\r\n"
+     "}\r\n"
+     "\r\n"
+     "plane { y, 0 pigment { checker color White color Gray50 } }\r\n"},
+    {"SHAPES.POV",
+     "// A box, a cone and a torus under two lights.\r\n"
+     "#include \"colors.inc\"\r\n"
+     "#include \"shapes.inc\"\r\n"
+     "\r\n"
+     "camera { location <0, 3, -7> look_at <0, 0.8, 0> }\r\n"
+     "light_source { <-5, 8, -6> color White }\r\n"
+     "light_source { <6, 4, -3> color Gray50 }\r\n"
+     "\r\n"
+     "box { <-3, 0, -0.5>, <-1.8, 1.2, 0.7> pigment { color Blue } }\r\n"
+     "cone { <0, 0, 0>, 0.8, <0, 1.8, 0>, 0 pigment { color Yellow } }\r\n"
+     "torus { 0.7, 0.25 translate <2.4, 0.25, 0> pigment { color Green } }\r\n"
+     "plane { y, 0 pigment { color White } }\r\n"},
+    {"GLASS.POV",
+     "// A glass sphere in front of stripes.\r\n"
+     "#include \"colors.inc\"\r\n"
+     "\r\n"
+     "camera { location <0, 1.5, -5> look_at <0, 1, 0> }\r\n"
+     "light_source { <3, 5, -5> color White }\r\n"
+     "\r\n"
+     "sphere { <0, 1, 0>, 1\r\n"
+     "  pigment { color red 1 green 1 blue 1 filter 0.9 }\r\n"
+     "  finish { reflection 0.1 refraction 1 ior 1.5 phong 1 }\r\n"
+     "}\r\n"
+     "\r\n"
+     "plane { z, 3 pigment { gradient x color_map { [0.5 color Red] [0.5 color White] } } }\r\n"
+     "plane { y, 0 pigment { color Gray70 } }\r\n"},
+};
+
+// The host path of a DOS path on drive C: whose last part may be missing.
+// Empty when it cannot be had.
+std::string host_of_dos(const std::string& dos) { return dos_host_path(dos.c_str()); }
+
+bool exists_host(const std::string& host) {
+  struct stat st;
+  return !host.empty() && lstat(host.c_str(), &st) == 0;
+}
+
+// Writes a file of drive C: unless a file of that DOS name (in any case) is
+// there already.
+bool add_dos_file(const std::string& dos, const std::string& text, std::string* error) {
+  const std::string host = host_of_dos(dos);
+  if (host.empty()) {
+    if (error) *error = "cannot reach " + dos + " on drive C:";
+    return false;
+  }
+  if (exists_host(host)) return true;
+  const bool ok = write_new_file(host, text, error);
+  dosfs::invalidate(dosfs::parent_of(host));
+  return ok;
+}
+
+// The programs, the sample scenes and POV-Ray's include files, each only when
+// missing.
+bool lay_out_programs(std::string* error) {
+  if (!add_dos_file("C:\\VEXDRAL\\VEXDRAL.EXE", kVexdralStandIn, error) ||
+      !add_dos_file("C:\\POV\\POVRAY.EXE", kPovrayStandIn, error)) {
+    return false;
+  }
+  const std::string scenes = host_of_dos("C:\\POV\\SCENES");
+  if (!exists_host(scenes)) {
+    if (dos_mkdir("C:\\POV\\SCENES") != 0) {
+      if (error) *error = "cannot create C:\\POV\\SCENES in " + dos_mount_root('C');
+      return false;
+    }
+  }
+  if (is_dir(host_of_dos("C:\\POV\\SCENES"))) {
+    for (const Sample& s : kSamples) {
+      if (!add_dos_file(std::string("C:\\POV\\SCENES\\") + s.name, s.text, error)) return false;
+    }
+  }
+  // The include files: a link to those of the installed POV-Ray. Without
+  // them, or when anything of that name is there, nothing is made.
+  const std::string include = host_of_dos("C:\\POV\\INCLUDE");
+  if (is_dir(kPovIncludes) && !include.empty() && !exists_host(include)) {
+    if (symlink(kPovIncludes, include.c_str()) != 0 && errno != EEXIST) {
+      if (error) *error = "cannot link " + include + " to " + kPovIncludes + ": " + std::strerror(errno);
+      return false;
+    }
+    dosfs::invalidate(dosfs::parent_of(include));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string default_home() {
+  const char* chosen = std::getenv("VEXDRAL_HOME");
+  if (chosen && *chosen) return chosen;
+  const char* user_home = std::getenv("HOME");
+  std::string base = user_home && *user_home ? user_home : "";
+  if (base.empty()) {
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) base = pw->pw_dir;
+  }
+  return base.empty() ? std::string(".vexdral") : join(base, ".vexdral");
+}
+
+bool prepare_home(const std::string& home, std::string* error) {
+  if (home.empty()) {
+    if (error) *error = "no VEXDRAL home directory given";
+    return false;
+  }
+  struct stat st;
+  if (stat(home.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (error) *error = "the VEXDRAL home " + home + " is not a directory";
+    return false;
+  }
+  if (!make_dirs(home, error) || !write_mounts(home, error) || !lay_out_drive_c(home, error)) {
+    return false;
+  }
+  if (!dos_mount_table(home)) {
+    if (error) *error = "cannot read the mount table " + join(home, "mounts");
+    return false;
+  }
+  if (dos_mount_root('C').empty()) {
+    if (error) *error = "the mount table " + join(home, "mounts") + " gives no drive C:";
+    return false;
+  }
+  // Drive C: may stand elsewhere by the user's own table: the system's
+  // directories are made there when missing.
+  for (const char* dir : {"C:\\VEXDRAL", "C:\\POV"}) {
+    if (is_dir(dos_host_path(dir))) continue;
+    if (dos_mkdir(dir) != 0) {
+      if (error) *error = std::string("cannot create ") + dir + " in " + dos_mount_root('C');
+      return false;
+    }
+  }
+  if (!lay_out_programs(error)) return false;
+  setdisk(2);
+  if (dos_chdir("C:\\VEXDRAL") != 0) {
+    if (error) *error = "cannot enter C:\\VEXDRAL in " + dos_mount_root('C');
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

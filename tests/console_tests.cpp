@@ -1,0 +1,244 @@
+// Keyboard queue and the 80 x 25 text screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/present.h"
+#include "platform/sdl_backend.h"
+
+namespace {
+
+class IdleHookBackend : public platform::Backend {
+ public:
+  std::function<void(int)> on_idle;  // gets the count of idles so far
+  int idles = 0;
+  int open_screen(std::string*) override { return 0; }
+  void close_screen() override {}
+  uint64_t now_ms() override { return 0; }
+  uint64_t time_of_day_ms() override { return 0; }
+  void pump() override {}
+  void idle(unsigned) override {
+    ++idles;
+    if (on_idle) on_idle(idles);
+  }
+  void sleep(unsigned) override {}
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto b = std::make_unique<IdleHookBackend>();
+    backend_ = b.get();
+    platform::set_backend(std::move(b));
+    platform::resetconsole(false);
+  }
+  void TearDown() override {
+    platform::resetconsole(false);
+    platform::set_backend(nullptr);
+  }
+  static std::string Trimmed(int row) {
+    std::string s = platform::textscreen_line(row);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  IdleHookBackend* backend_ = nullptr;
+};
+
+TEST_F(ConsoleTest, GetchSplitsExtendedKeysIntoZeroAndScan) {
+  platform::key_input('a');
+  platform::key_input(0x100 + platform::kScanF1);
+  platform::key_input(13);
+  platform::key_input(0x100 + platform::kScanUp);
+  const int expected[] = {'a', 0, 59, 13, 0, 72};
+  for (int code : expected) {
+    ASSERT_TRUE(platform::kbhit());
+    EXPECT_EQ(platform::getch(), code);
+  }
+  EXPECT_EQ(backend_->idles, 0) << "keys were waiting: no wait";
+  EXPECT_FALSE(platform::kbhit());
+}
+
+TEST_F(ConsoleTest, KbhitWaitsOnceAndSeesAKeyThatCameMeanwhile) {
+  EXPECT_FALSE(platform::kbhit());
+  EXPECT_EQ(backend_->idles, 1);
+  backend_->on_idle = [](int) { platform::key_input('x'); };
+  EXPECT_TRUE(platform::kbhit());
+  EXPECT_EQ(backend_->idles, 2);
+  EXPECT_EQ(platform::getch(), 'x');
+}
+
+TEST_F(ConsoleTest, GetchWaitsUntilAKeyComes) {
+  backend_->on_idle = [](int n) {
+    if (n == 3) platform::key_input(0x100 + platform::kScanDown);
+  };
+  EXPECT_EQ(platform::getch(), 0);
+  EXPECT_EQ(backend_->idles, 3);
+  EXPECT_EQ(platform::getch(), platform::kScanDown);
+  EXPECT_EQ(backend_->idles, 3) << "the scan code half needs no wait";
+}
+
+TEST_F(ConsoleTest, ResetDropsKeysAndKeepsTheScreenWhenAsked) {
+  platform::cputs_text("kept");
+  platform::key_input('q');
+  platform::set_shift_state(3);
+  platform::resetconsole(true);
+  EXPECT_FALSE(platform::kbhit());
+  EXPECT_EQ(platform::bioskey_shift(), 0);
+  EXPECT_EQ(Trimmed(1), "kept");
+  platform::resetconsole(false);
+  EXPECT_EQ(Trimmed(1), "");
+}
+
+TEST_F(ConsoleTest, GettextRejectsRectanglesOffTheScreen) {
+  std::vector<uint8_t> buf(4000 + 16, 0xee);
+  const struct {
+    int l, t, r, b;
+  } bad[] = {{0, 1, 80, 25}, {1, 0, 80, 25}, {1, 1, 81, 25}, {1, 1, 80, 26},
+             {10, 1, 9, 25}, {1, 10, 80, 9}, {-5, -5, 3, 3}};
+  for (const auto& c : bad) {
+    EXPECT_EQ(platform::gettext(c.l, c.t, c.r, c.b, buf.data()), 0)
+        << c.l << "," << c.t << "," << c.r << "," << c.b;
+    EXPECT_EQ(platform::puttext(c.l, c.t, c.r, c.b, buf.data()), 0)
+        << c.l << "," << c.t << "," << c.r << "," << c.b;
+  }
+  EXPECT_EQ(buf[0], 0xee) << "nothing copied on a refusal";
+  EXPECT_EQ(platform::gettext(1, 1, 80, 25, nullptr), 0);
+  EXPECT_EQ(platform::gettext(1, 1, 80, 25, buf.data()), 1);
+  EXPECT_EQ(buf[0], ' ');
+  EXPECT_EQ(buf[1], 7) << "default attribute";
+  EXPECT_EQ(buf[3999], 7);
+  EXPECT_EQ(buf[4000], 0xee) << "whole screen is exactly 4000 bytes";
+}
+
+TEST_F(ConsoleTest, PuttextWritesOnlyItsRectangle) {
+  // A 3 x 2 block in the bottom right corner: columns 78-80, rows 24-25.
+  const uint8_t block[12] = {'A', 0x1e, 'B', 0x1e, 'C', 0x1e, 'D', 0x4f, 'E', 0x4f, 'F', 0x4f};
+  ASSERT_EQ(platform::puttext(78, 24, 80, 25, block), 1);
+  EXPECT_EQ(platform::textscreen_line(24).substr(76), " ABC");
+  EXPECT_EQ(platform::textscreen_line(25).substr(76), " DEF");
+  EXPECT_EQ(Trimmed(23), "");
+  const uint8_t* cells = platform::textscreen_cells();
+  EXPECT_EQ(cells[(23 * 80 + 77) * 2 + 1], 0x1e);
+  EXPECT_EQ(cells[(24 * 80 + 79) * 2 + 1], 0x4f);
+  EXPECT_EQ(cells[(24 * 80 + 76) * 2 + 1], 7);
+  uint8_t back[12] = {};
+  ASSERT_EQ(platform::gettext(78, 24, 80, 25, back), 1);
+  EXPECT_EQ(0, std::memcmp(back, block, sizeof block));
+}
+
+TEST_F(ConsoleTest, OutputScrollsAtTheBottom) {
+  for (int i = 0; i < 30; ++i) platform::cprintf_text("line %d\n", i);
+  // 30 line ends on 25 rows: rows 1-24 hold lines 6-29, row 25 is the cursor's.
+  EXPECT_EQ(Trimmed(1), "line 6");
+  EXPECT_EQ(Trimmed(24), "line 29");
+  EXPECT_EQ(Trimmed(25), "");
+  platform::cputs_text("tail");
+  EXPECT_EQ(Trimmed(25), "tail");
+}
+
+TEST_F(ConsoleTest, CarriageReturnOverwritesAndLongLinesWrap) {
+  platform::cputs_text("abcdef\rXY\n");
+  EXPECT_EQ(Trimmed(1), "XYcdef");
+  std::string long_line(85, 'z');
+  platform::cputs_text(long_line.c_str());
+  EXPECT_EQ(platform::textscreen_line(2), std::string(80, 'z'));
+  EXPECT_EQ(Trimmed(3), "zzzzz");
+  EXPECT_EQ(platform::textscreen_line(0), "");
+  EXPECT_EQ(platform::textscreen_line(26), "");
+}
+
+TEST_F(ConsoleTest, ClearBlanksTheScreenAndHomesTheCursor) {
+  platform::cputs_text("one\ntwo\n");
+  platform::textscreen_clear();
+  for (int r = 1; r <= platform::kTextRows; ++r) EXPECT_EQ(Trimmed(r), "") << r;
+  platform::cputs_text("top");
+  EXPECT_EQ(Trimmed(1), "top");
+}
+
+TEST_F(ConsoleTest, PresenterDrawsTheTextScreenCentred) {
+  platform::resetgraphics();
+  ASSERT_FALSE(platform::ingraphmode());
+  const uint8_t cell[2] = {0xdb, 0x1e};  // full block, yellow on blue
+  ASSERT_EQ(platform::puttext(2, 1, 2, 1, cell), 1);
+  const uint8_t blank[2] = {' ', 0x4f};  // white on red
+  ASSERT_EQ(platform::puttext(80, 25, 80, 25, blank), 1);
+  std::vector<uint32_t> out(640 * 480, 0x123456);
+  platform::compose_rgb(out.data());
+  EXPECT_EQ(out[0], 0u) << "black band above the 400 text lines";
+  EXPECT_EQ(out[39 * 640 + 8], 0u);
+  EXPECT_EQ(out[(40 + 8) * 640 + 8 + 4], platform::kTextPalette[14]) << "block in yellow";
+  EXPECT_EQ(out[(40 + 8) * 640 + 639], platform::kTextPalette[0]);
+  EXPECT_EQ(out[(40 + 24 * 16 + 4) * 640 + 79 * 8 + 3], platform::kTextPalette[4]) << "red ground";
+  EXPECT_EQ(out[440 * 640 + 8], 0u) << "black band below";
+}
+
+TEST(ConsoleNoBackend, GetchDoesNotWaitForeverWithoutAKeyboard) {
+  platform::set_backend(nullptr);
+  platform::resetconsole(false);
+  EXPECT_EQ(platform::kbhit(), 0);
+  EXPECT_EQ(platform::getch(), 27);
+}
+
+}  // namespace
+
+namespace {
+
+// Host keys as the window backend turns them into DOS key codes.
+TEST(ConsoleSdlKeys, HostKeysGiveDosCodes) {
+  const struct {
+    int key;
+    int mods;
+    int code;
+  } cases[] = {
+      {SDLK_a, 0, 'a'},
+      {SDLK_a, KMOD_LSHIFT, 'A'},
+      {SDLK_a, KMOD_CAPS, 'A'},
+      {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, 'a'},
+      {SDLK_c, KMOD_LCTRL, 3},
+      {SDLK_1, 0, '1'},
+      {SDLK_1, KMOD_LSHIFT, '!'},
+      {SDLK_SLASH, KMOD_RSHIFT, '?'},
+      {SDLK_SPACE, 0, ' '},
+      {SDLK_RETURN, 0, 13},
+      {SDLK_KP_ENTER, 0, 13},
+      {SDLK_ESCAPE, 0, 27},
+      {SDLK_BACKSPACE, 0, 8},
+      {SDLK_TAB, 0, 9},
+      {SDLK_F1, 0, 0x100 + 59},
+      {SDLK_F10, 0, 0x100 + 68},
+      {SDLK_UP, 0, 0x100 + 72},
+      {SDLK_DOWN, 0, 0x100 + 80},
+      {SDLK_LEFT, 0, 0x100 + 75},
+      {SDLK_RIGHT, 0, 0x100 + 77},
+      {SDLK_HOME, 0, 0x100 + 71},
+      {SDLK_END, 0, 0x100 + 79},
+      {SDLK_PAGEUP, 0, 0x100 + 73},
+      {SDLK_PAGEDOWN, 0, 0x100 + 81},
+      {SDLK_INSERT, 0, 0x100 + 82},
+      {SDLK_DELETE, 0, 0x100 + 83},
+      {SDLK_KP_7, KMOD_NUM, '7'},
+      {SDLK_KP_7, 0, 0x100 + 71},
+      {SDLK_LSHIFT, KMOD_LSHIFT, 0},
+      {SDLK_x, KMOD_LALT, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::SdlBackend::dos_key_code(c.key, c.mods), c.code)
+        << SDL_GetKeyName(c.key) << " mods " << c.mods;
+}
+
+TEST(ConsoleSdlKeys, ShiftStateBits) {
+  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_RSHIFT), 1);
+  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_LSHIFT), 2);
+  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_RCTRL), 4);
+  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_LALT), 8);
+  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_LSHIFT | KMOD_LCTRL | KMOD_NUM), 6);
+}
+
+}  // namespace
