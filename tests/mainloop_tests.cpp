@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "files/tfileman.h"
+#include "mouse/mouse.h"
 #include "options/tcommand.h"
+#include "screen/tdisplay.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/console.h"
@@ -33,6 +35,13 @@ class MainLoopTest : public ::testing::Test {
     platform::resetdos();
     platform::dos_mkdir("C:\\VEXDRAL");
     platform::dos_mkdir("C:\\POV");
+    // A configuration, so that the start goes straight to the main screen.
+    BuildGlobals();
+    FileMan.VexdralPath = "C:\\VEXDRAL";
+    FileMan.POVExePath = "C:\\POV";
+    FileMan.SaveCFG();
+    DestroyGlobals();
+    platform::dos_chdir("C:\\VEXDRAL");
     MainLoopRoutes = {
         [] { calls.push_back("FilesMenu"); },
         [] { calls.push_back("OptionsMenu"); },

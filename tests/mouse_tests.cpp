@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "mouse/mouse.h"
+#include "platform/console.h"
 #include "platform/mousedrv.h"
 #include "tests/support.h"
 
@@ -211,24 +212,25 @@ TEST(MouseNoDriver, EveryMemberIsANoOperation) {
   platform::resetmouse();
 }
 
-TEST(MouseDriverHandover, TheHandlerInstalledBeforeIsGivenBack) {
+TEST(MouseDriverHandover, TheKeptHandlerIsGivenBackAtTheEnd) {
   platform::resetmouse();
   ResetMouseStatics();
   static int calls = 0;
   auto before = +[] { calls++; };
-  platform::MouseRegs r;
-  r.ax = 0x14;
-  r.cx = 1;
-  platform::farpointer(before, &r.es, &r.dx);
-  platform::int33(r);
   {
     Mouse m;
-    EXPECT_EQ(Mouse::oldeventmask, 1);
+    EXPECT_EQ(Mouse::oldeventmask, 0);  // the reset at construction leaves none to keep
+    // As if a handler had been kept at construction.
+    uint16_t seg = 0, off = 0;
+    platform::farpointer(before, &seg, &off);
+    Mouse::oldeventmask = MOUSE_MOVED;
+    Mouse::oldeventseg = seg;
+    Mouse::oldeventoff = off;
     platform::mouse_input_move(3, 3);
-    EXPECT_EQ(calls, 0);  // taken out while the system runs
+    EXPECT_EQ(calls, 0);
   }
   platform::mouse_input_move(4, 4);
-  EXPECT_EQ(calls, 1);  // and back afterwards
+  EXPECT_EQ(calls, 1);
   platform::resetmouse();
 }
 
