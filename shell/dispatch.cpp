@@ -1,6 +1,281 @@
-// Clicks on the option form and on the page and button strip.
+// Clicks on the option form and on the page and button strip. Each handler
+// tests its rectangles against the place of the last left press, in a fixed
+// order, and acts on the first hit.
+#include <cstring>
+
+#include "files/tfileman.h"
+#include "mouse/mouse.h"
+#include "options/later_placeholders.h"
+#include "options/tcommand.h"
+#include "screen/tdisplay.h"
 #include "shell/vexdral.h"
 
-void CheckBoxCheck() {}
-void CommandLineCheck() {}
-void FileCheck() {}
+namespace {
+
+// Checks or clears the check box at (x, y) to match `on`.
+void MarkBox(int x, int y, bool on) {
+  if (on)
+    Command.checkbox(x, y);
+  else
+    Command.uncheckbox(x, y);
+}
+
+// Flips a 0/1 switch and returns its new value.
+template <typename T>
+bool Toggle(T& flag) {
+  flag = flag == 1 ? 0 : 1;
+  return flag == 1;
+}
+
+void EraseRegion() {
+  Command.EraseStartRow();
+  Command.EraseEndRow();
+  Command.EraseStartCol();
+  Command.EraseEndCol();
+}
+
+}  // namespace
+
+void CheckBoxCheck() {
+  TCommand& c = Command;
+  // Every hit marks the option set as changed, also when the box is inactive.
+  auto hit = [&c](int l, int t, int r, int b) {
+    if (!mouse.InBox(l, t, r, b)) return false;
+    c.CommandChangesMade = 1;
+    return true;
+  };
+
+  if (hit(458, 160, 466, 168)) {  // bounding slabs
+    if (c.VersionNum != 2) return;
+    if (Toggle(c.BoundingSlabs)) {
+      c.ShowBoundings();
+      c.checkbox(458, 160);
+    } else {
+      c.EraseBoundings();
+      c.uncheckbox(458, 160);
+    }
+  } else if (hit(458, 188, 466, 196)) {  // start and end line
+    if (c.VersionNum == 2 && c.RowsAndCols == 1) {
+      c.RowsAndCols = 0;
+      c.Line = 1;
+      c.uncheckbox(458, 237);
+      EraseRegion();
+      c.checkbox(458, 188);
+      c.ShowStartLine();
+      c.ShowEndLine();
+    } else if (Toggle(c.Line)) {
+      c.checkbox(458, 188);
+      c.ShowStartLine();
+      c.ShowEndLine();
+    } else {
+      c.uncheckbox(458, 188);
+      c.EraseStartLine();
+      c.EraseEndLine();
+    }
+  } else if (hit(458, 237, 466, 245)) {  // rows and columns
+    if (c.VersionNum != 2) return;
+    if (c.RowsAndCols == 0) {
+      c.RowsAndCols = 1;
+      c.Line = 0;
+      c.EraseStartLine();
+      c.EraseEndLine();
+      c.uncheckbox(458, 188);
+      c.checkbox(458, 237);
+      c.ShowStartRow();
+      c.ShowEndRow();
+      c.ShowStartCol();
+      c.ShowEndCol();
+    } else {
+      c.uncheckbox(458, 237);
+      c.RowsAndCols = 0;
+      EraseRegion();
+    }
+  } else if (hit(267, 95, 275, 103)) {  // "DISPLAY"
+    if (c.VerboseOn == 1) {
+      c.VerboseOn = 0;
+      c.uncheckbox(267, 110);
+    }
+    c.DisplayOn = 1;
+    c.checkbox(267, 95);
+    c.ShowDisplay();
+  } else if (hit(267, 110, 275, 118)) {  // "STATISTIC DISPLAY"
+    if (c.DisplayOn == 1) {
+      c.DisplayOn = 0;
+      c.uncheckbox(267, 95);
+      c.EraseDisplay();
+    }
+    c.VerboseOn = 1;
+    c.checkbox(267, 110);
+  } else if (hit(267, 130, 275, 138)) {  // "ABORT WITH KEYPRESS"
+    MarkBox(267, 130, Toggle(c.AbortOn));
+  } else if (hit(267, 160, 275, 168)) {  // "PAUSE AFTER TRACE"
+    MarkBox(267, 160, Toggle(c.PauseOn));
+  } else if (hit(267, 145, 275, 153)) {  // "CONT. ABORTED IMAGE"
+    MarkBox(267, 145, Toggle(c.ContinueAbortedRender));
+  } else if (hit(267, 229, 275, 242)) {  // "OUTPUT FILE"
+    if (Toggle(c.OutputFile)) {
+      c.checkbox(267, 229);
+      c.ShowOutputFile();
+    } else {
+      c.uncheckbox(267, 229);
+      c.EraseOutputFile();
+    }
+  } else if (hit(267, 180, 275, 188)) {  // "CLOCK VALUE"
+    if (c.VersionNum != 2) return;
+    if (Toggle(c.Clock)) {
+      c.checkbox(267, 180);
+      c.ShowClock();
+    } else {
+      c.uncheckbox(267, 180);
+      c.EraseClock();
+    }
+  } else if (hit(458, 130, 465, 138)) {  // "ANTI-ALIAS"
+    if (Toggle(c.AntiAliasing)) {
+      c.checkbox(458, 130);
+      c.ShowAntiA();
+      if (c.VersionNum == 2) {
+        c.ShowJitter();
+        c.ShowNumOfRays();
+      }
+    } else {
+      c.uncheckbox(458, 130);
+      c.EraseAntiA();
+      c.EraseJitter();
+      c.EraseNumOfRays();
+    }
+  }
+}
+
+namespace {
+
+// One value box of the form: its rectangle, when it takes a click, its editor.
+struct ValueBox {
+  int l, t, r, b;
+  bool (*active)(const TCommand&);
+  void (TCommand::*edit)();
+};
+
+bool Always(const TCommand&) { return true; }
+bool DisplayShown(const TCommand& c) { return c.DisplayOn == 1; }
+bool SlabsShown(const TCommand& c) { return c.VersionNum == 2 && c.BoundingSlabs == 1; }
+bool LinesShown(const TCommand& c) { return c.Line == 1; }
+bool RegionShown(const TCommand& c) { return c.RowsAndCols == 1 && c.VersionNum == 2; }
+bool RaysShown(const TCommand& c) { return c.VersionNum == 2 && c.AntiAliasing == 1; }
+bool ClockShown(const TCommand& c) { return c.VersionNum == 2 && c.Clock == 1; }
+bool AntiAliasShown(const TCommand& c) { return c.AntiAliasing == 1; }
+bool OutputShown(const TCommand& c) { return c.OutputFile == 1; }
+
+const ValueBox kValueBoxes[] = {
+    {572, 64, 625, 82, Always, &TCommand::ChangeHeight},
+    {457, 64, 512, 82, Always, &TCommand::ChangeWidth},
+    {349, 90, 440, 106, DisplayShown, &TCommand::ChangeDisplay},
+    {576, 156, 625, 169, SlabsShown, &TCommand::ChangeBoundings},
+    {576, 176, 625, 189, LinesShown, &TCommand::ChangeStartLine},
+    {576, 191, 625, 204, LinesShown, &TCommand::ChangeEndLine},
+    {576, 211, 625, 224, RegionShown, &TCommand::ChangeStartRow},
+    {576, 226, 625, 239, RegionShown, &TCommand::ChangeEndRow},
+    {576, 241, 625, 254, RegionShown, &TCommand::ChangeStartCol},
+    {576, 256, 625, 269, RegionShown, &TCommand::ChangeEndCol},
+    {607, 91, 625, 105, Always, &TCommand::ChangeRenderQuality},
+    {607, 126, 625, 139, RaysShown, &TCommand::ChangeNumOfRays},
+    {379, 174, 444, 191, ClockShown, &TCommand::ChangeClock},
+    {562, 109, 625, 124, AntiAliasShown, &TCommand::ChangeAntiA},
+    {562, 141, 625, 154, RaysShown, &TCommand::ChangeJitter},
+    {284, 240, 394, 254, OutputShown, &TCommand::ChangeOutputFile},
+};
+
+// A user button takes clicks only once it is configured.
+bool Configured(const char* title) { return std::strstr(title, "USER CONF") == nullptr; }
+
+}  // namespace
+
+void CommandLineCheck() {
+  TCommand& c = Command;
+  for (const ValueBox& v : kValueBoxes) {
+    if (!mouse.InBox(v.l, v.t, v.r, v.b)) continue;
+    if (!v.active(c)) return;
+    Display.BorderBox(v.l, v.t, v.r, v.b, Display.CColor5, Display.CColor6);
+    (c.*v.edit)();
+    Display.BorderBox(v.l, v.t, v.r, v.b, 7, 8);
+    return;
+  }
+  if (mouse.InBox(284, 257, 442, 271)) {
+    if (c.OutputFile == 1) c.ViewOutputFilePath();
+  } else if (mouse.InBox(448, 276, 627, 299)) {
+    Display.PushButton(448, 276, 179, 23, "VIEW INCLUDE CHAIN");
+    DisplayViewIncludeChain();
+  } else if (mouse.InBox(448, 302, 627, 325)) {
+    Display.PushButton(448, 302, 179, 23, "POV BATCH RUNNER");
+    FileManBatchRunner();
+  } else {
+    const char* titles[4] = {FileMan.User1, FileMan.User2, FileMan.User3, FileMan.User4};
+    for (int n = 1; n <= 4; n++) {
+      const int top = 328 + 28 * (n - 1);
+      if (!mouse.InBox(448, top, 628, top + 26)) continue;
+      if (!Configured(titles[n - 1])) return;
+      Display.PushButton(448, top, 179, 24, titles[n - 1]);
+      FileManRunUser(n);
+      return;
+    }
+  }
+}
+
+void FileCheck() {
+  // The page arrows of the file list.
+  bool turned = false;
+  if (mouse.InBox(12, 385, 120, 396)) {
+    if (FileMan.CurrentPage > 0) {
+      FileMan.CurrentPage--;
+      turned = true;
+    }
+  } else if (mouse.InBox(130, 385, 247, 396)) {
+    if (FileMan.CurrentPage < FileMan.NumOfPages) {
+      FileMan.CurrentPage++;
+      turned = true;
+    }
+  }
+  if (turned) {
+    FileMan.CopyPageToWindow(FileMan.CurrentPage);
+    FileMan.EraseWindowList();
+    FileMan.ShowWindowList();
+    return;
+  }
+
+  // The button grid.
+  if (!mouse.InBox(11, 399, 248, 438)) return;
+  TCommand& c = Command;
+  if (mouse.InBox(191, 419, 248, 438)) {
+    Display.PushButton(190, 419, 59, 20, "EXIT");
+    if (c.ConfigChangesMade == 1) {
+      c.ConfigSaveYNC();  // sets Quit after "YES" or "NO", not after "CANCEL"
+    } else {
+      Quit = 1;
+      TrueExit = 1;
+    }
+  } else if (mouse.InBox(11, 419, 70, 439)) {
+    Display.PushButton(11, 419, 59, 20, "LOAD");
+    FileManLoadDEFButton();
+  } else if (mouse.InBox(72, 399, 129, 417)) {
+    Display.PushButton(71, 399, 59, 20, "SAVE");
+    c.SaveDef();
+  } else if (mouse.InBox(72, 419, 129, 438)) {
+    Display.PushButton(71, 419, 59, 20, "SAVE AS");
+    c.SaveAs();
+  } else if (mouse.InBox(131, 419, 190, 438)) {
+    Display.PushButton(130, 419, 60, 20, "RUN POV");
+    FileManRunPOV();
+  } else if (mouse.InBox(131, 399, 190, 418)) {
+    Display.PushButton(130, 399, 60, 20, "EDIT");
+    FileManEdit();
+  } else if (mouse.InBox(191, 399, 248, 418)) {
+    Display.PushButton(190, 399, 59, 20, "HELP");
+    HelpMainHelpLoop();
+  } else if (mouse.InBox(11, 399, 70, 417)) {
+    Display.PushButton(11, 399, 59, 20, "NEW");
+    if (c.CommandChangesMade == 1) c.DefSaveYNC();
+    c.SetDefaults();
+    Display.Screen();
+    c.ShowMenu();
+    FileMan.PaintFileWindow();
+  }
+}

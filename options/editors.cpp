@@ -1,0 +1,546 @@
+// The field editors of the option form: each value has ChangeX (typed entry in
+// place, with its limits), ShowX (draw) and, where the field can disappear,
+// EraseX (clear). Also the display-only fields and the version switch.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "files/tfileman.h"
+#include "mouse/mouse.h"
+#include "options/formkit.h"
+#include "options/tcommand.h"
+#include "platform/graphics.h"
+#include "screen/tdisplay.h"
+
+using namespace platform;
+
+// --- Shared helpers ---
+
+namespace formkit {
+
+void FillBox(int left, int top, int right, int bottom, int color) {
+  mouse.Hide();
+  setfillstyle(SOLID_FILL, color);
+  bar(left, top, right, bottom);
+  mouse.Show();
+}
+
+void TextLeft(int x, int y, int color, const char* text) {
+  mouse.Hide();
+  setcolor(color);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  outtextxy(x, y, text);
+  mouse.Show();
+}
+
+void TextRight(int x, int y, int color, const char* text) {
+  mouse.Hide();
+  setcolor(color);
+  settextjustify(RIGHT_TEXT, TOP_TEXT);
+  outtextxy(x, y, text);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  mouse.Show();
+}
+
+std::string FitWhole(long value, int room) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld", value);
+  if (room < 1) return std::string();
+  if (static_cast<int>(std::strlen(text)) <= room) return text;
+  // digits of the magnitude, then mantissa and power of ten
+  const bool negative = value < 0;
+  const char* digits = negative ? text + 1 : text;
+  const int count = static_cast<int>(std::strlen(digits));
+  char power[16];
+  std::snprintf(power, sizeof power, "%d", count - 1);
+  const int mantissa = room - (negative ? 1 : 0) - 1 - static_cast<int>(std::strlen(power));
+  if (mantissa < 1) return std::string(static_cast<std::size_t>(room), '*');
+  std::string out = negative ? "-" : "";
+  out += digits[0];
+  if (mantissa >= 3) {  // d.d...: the point and at least one more digit
+    out += '.';
+    out.append(digits + 1, static_cast<std::size_t>(mantissa - 2));
+  }
+  out += 'E';
+  out += power;
+  return out;
+}
+
+bool SevenDigits(double value, char digits[8], int* p) {
+  if (!std::isfinite(value) || value < 0) return false;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6e", value);  // d.dddddde+XX, correctly rounded
+  digits[0] = text[0];
+  std::memcpy(digits + 1, text + 2, 6);
+  digits[7] = '\0';
+  *p = std::atoi(text + 9) + 1;
+  return true;
+}
+
+std::string FitDecimal(double value, int room) {
+  if (room < 1) return std::string();
+  char text[64];
+  for (int precision = room; precision >= 1; precision--) {
+    std::snprintf(text, sizeof text, "%.*G", precision, value);
+    if (static_cast<int>(std::strlen(text)) <= room) return text;
+  }
+  return std::string(static_cast<std::size_t>(room), '*');
+}
+
+std::string ShortPath(const char* path) {
+  const std::size_t n = std::strlen(path);
+  if (n <= 18) return path;
+  std::string out(path, 4);
+  out += "...";
+  out += path + n - 12;
+  return out;
+}
+
+void UpperCase(char* text) {
+  for (char* c = text; *c; c++)
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+}
+
+void SetExtension(char* name, std::size_t size, const char* extension) {
+  if (size == 0) return;
+  name[size - 1] = '\0';
+  if (char* point = std::strchr(name, '.')) *point = '\0';
+  const std::size_t len = std::strlen(name);
+  std::snprintf(name + len, size - len, "%s", extension);
+  UpperCase(name);
+}
+
+}  // namespace formkit
+
+using namespace formkit;
+
+namespace {
+
+using ErrorBox = void (TCommand::*)();
+
+// Where and how one value is typed in.
+struct Entry {
+  const char* prompt;
+  int left, top, right, bottom;  // the area cleared before each try
+  int length, x, y;              // GetGrString: most characters and the place of the first
+  int type;                      // character set: 1 digits, 2 digits and point
+  bool dialog;                   // inside a dialog: MColor1 on MColor2, else CColor1 on CColor2
+};
+
+int Foreground(const Entry& e) { return e.dialog ? Display.MColor1 : Display.CColor1; }
+int Background(const Entry& e) { return e.dialog ? Display.MColor2 : Display.CColor2; }
+
+// Steps 1 and 2 of every number editor: keep the value, prompt, then clear
+// and read until a value passes its tests or the entry is cancelled (which
+// puts the kept value back). `check` runs on the stored value and names the
+// entry-error box of the first test that fails, or nullptr.
+template <typename T, typename Check>
+void EditNumber(TCommand& c, T& value, const Entry& e, Check check) {
+  const T PreviousValue = value;
+  Display.StatusLine(e.prompt);
+  for (;;) {
+    FillBox(e.left, e.top, e.right, e.bottom, Background(e));
+    char TempString[21] = {};
+    const int result =
+        c.GetGrString(TempString, e.length, e.x, e.y, Foreground(e), Background(e), e.type);
+    if (result != 0 || TempString[0] == '\0') {
+      value = PreviousValue;
+      return;
+    }
+    if constexpr (std::is_floating_point_v<T>)
+      value = static_cast<T>(std::atof(TempString));
+    else
+      value = static_cast<T>(std::atol(TempString));
+    if (ErrorBox box = check(c)) {
+      (c.*box)();
+      continue;
+    }
+    c.CommandChangesMade = 1;
+    return;
+  }
+}
+
+// A whole number drawn right-aligned into its field.
+void ShowWhole(long value, int left, int top, int right, int bottom, int room, int x, int y,
+               bool dialog = false) {
+  FillBox(left, top, right, bottom, dialog ? Display.MColor2 : Display.CColor2);
+  TextRight(x, y, dialog ? Display.MColor1 : Display.CColor1, FitWhole(value, room).c_str());
+}
+
+// A decimal value drawn as seven digits with a separate point between them.
+// `pointX` gives the x of the point for p digits before it.
+void ShowDecimal(double value, int x, int y, int pointY, int (*pointX)(int p)) {
+  char digits[8];
+  int p = 0;
+  bool shown = SevenDigits(value, digits, &p);
+  if (shown && p < 0) {
+    // Below 0.1: seven places after the point, so the point keeps its place.
+    long long places = std::llround(value * 1e7);  // below 1,000,000
+    for (int i = 6; i >= 0; i--, places /= 10) digits[i] = static_cast<char>('0' + places % 10);
+    p = 0;
+  }
+  if (!shown || p > 7) {
+    TextRight(x, y, Display.CColor1, FitDecimal(value, 7).c_str());
+    return;
+  }
+  TextRight(x, y, Display.CColor1, digits);
+  TextLeft(pointX(p), pointY, Display.CColor1, ".");
+}
+
+int FormPointX(int p) { return 561 + 7 * p + (p > 0 ? 1 : 0); }
+int ClockPointX(int p) {
+  return 380 + 7 * p + (p > 2 ? 1 : 0) + (p > 4 ? 2 : 0) + (p > 6 ? 2 : 0);
+}
+
+// The whole-number tests of the render window and the picture size.
+ErrorBox Over32767(long v) { return v > 32767 ? &TCommand::EntryError32767 : nullptr; }
+
+}  // namespace
+
+// --- Picture size ---
+
+void TCommand::ChangeHeight() {
+  const Entry e{"ENTER NEW HEIGHT VALUE - RT. CLICK CANCELS ", 574, 66, 623, 80, 5, 581, 70, 1,
+                false};
+  EditNumber(*this, Height, e, [](TCommand& c) -> ErrorBox {
+    if (ErrorBox b = Over32767(c.Height)) return b;
+    if (c.Height < 1) c.Height = 1;
+    return nullptr;
+  });
+  if (Height > EndLine) {  // the end line follows a growing height
+    EndLine = Height;
+    if (Line == 1) ShowEndLine();
+  }
+  if (Height < StartLine) {
+    StartLine = Height - 1;
+    if (Line == 1) ShowStartLine();
+  }
+  ShowHeight();
+  CheckHeightAndWidth();
+}
+
+void TCommand::ShowHeight() { ShowWhole(Height, 574, 66, 623, 80, 5, 620, 70); }
+
+void TCommand::ChangeWidth() {
+  const Entry e{"ENTER NEW WIDTH VALUE - RT. CLICK CANCELS ", 461, 67, 509, 78, 5, 466, 70, 1,
+                false};
+  EditNumber(*this, Width, e, [](TCommand& c) -> ErrorBox {
+    if (ErrorBox b = Over32767(c.Width)) return b;
+    if (c.Width < 1) c.Width = 1;
+    return nullptr;
+  });
+  ShowWidth();
+  CheckHeightAndWidth();
+}
+
+void TCommand::ShowWidth() { ShowWhole(Width, 461, 67, 509, 78, 5, 507, 70); }
+
+// --- Bounding slabs ---
+
+void TCommand::ChangeBoundings() {
+  const Entry e{"ENTER NEW BOUNDING SLABS VALUE - RT.CLICK CANCELS ", 578, 158, 623, 167, 5, 583,
+                159, 1, false};
+  EditNumber(*this, BoundingSlabsNumber, e,
+             [](TCommand& c) -> ErrorBox { return Over32767(c.BoundingSlabsNumber); });
+  ShowBoundings();
+}
+
+void TCommand::ShowBoundings() {
+  ShowWhole(BoundingSlabsNumber, 578, 158, 623, 167, 5, 620, 160);
+}
+void TCommand::EraseBoundings() { FillBox(578, 158, 623, 167, Display.CColor2); }
+
+// --- Render window: lines ---
+
+void TCommand::ChangeStartLine() {
+  const Entry e{"ENTER NEW STARTING LINE VALUE - RT. CLICK CANCELS ", 578, 178, 623, 187, 5, 583,
+                179, 1, false};
+  EditNumber(*this, StartLine, e, [](TCommand& c) -> ErrorBox {
+    if (ErrorBox b = Over32767(c.StartLine)) return b;
+    if (c.StartLine > c.Height) return &TCommand::EntryErrorGreaterThanHeight;
+    if (c.StartLine >= c.EndLine) return &TCommand::EntryErrorStartGEnd;
+    return nullptr;
+  });
+  ShowStartLine();
+}
+
+void TCommand::ShowStartLine() { ShowWhole(StartLine, 578, 178, 623, 187, 5, 620, 180); }
+void TCommand::EraseStartLine() { FillBox(578, 178, 623, 187, Display.CColor2); }
+
+void TCommand::ChangeEndLine() {
+  const Entry e{"ENTER NEW ENDING LINE VALUE - RT. CLICK CANCELS ", 578, 193, 623, 202, 5, 582,
+                195, 1, false};
+  EditNumber(*this, EndLine, e, [](TCommand& c) -> ErrorBox {
+    if (ErrorBox b = Over32767(c.EndLine)) return b;
+    if (c.EndLine > c.Height) return &TCommand::EntryErrorGreaterThanHeight;
+    if (c.EndLine <= c.StartLine) return &TCommand::EntryErrorEndLStart;
+    return nullptr;
+  });
+  ShowEndLine();
+}
+
+void TCommand::ShowEndLine() { ShowWhole(EndLine, 578, 193, 623, 202, 5, 620, 195); }
+void TCommand::EraseEndLine() { FillBox(578, 193, 623, 202, Display.CColor2); }
+
+// --- Render window: rows and columns ---
+
+void TCommand::ChangeStartRow() {
+  const Entry e{"ENTER NEW STARTING ROW VALUE - RT. CLICK CANCELS ", 578, 213, 623, 222, 5, 583,
+                215, 1, false};
+  EditNumber(*this, StartRowPixel, e, [](TCommand& c) -> ErrorBox {
+    if (ErrorBox b = Over32767(c.StartRowPixel)) return b;
+    if (c.StartRowPixel >= c.Height) return &TCommand::EntryErrorGreaterThanHeight;
+    if (c.StartRowPixel >= c.EndRowPixel) return &TCommand::EntryErrorStartGEnd;
+    return nullptr;
+  });
+  ShowStartRow();
+}
+
+void TCommand::ShowStartRow() { ShowWhole(StartRowPixel, 578, 213, 623, 222, 5, 620, 215); }
+void TCommand::EraseStartRow() { FillBox(578, 213, 623, 222, Display.CColor2); }
+
+void TCommand::ChangeEndRow() {
+  const Entry e{"ENTER NEW ENDING ROW VALUE - RT. CLICK CANCELS ", 578, 228, 623, 237, 5, 583,
+                230, 1, false};
+  EditNumber(*this, EndRowPixel, e, [](TCommand& c) -> ErrorBox {
+    if (ErrorBox b = Over32767(c.EndRowPixel)) return b;
+    if (c.EndRowPixel > c.Height) return &TCommand::EntryErrorGreaterThanHeight;
+    if (c.EndRowPixel <= c.StartRowPixel) return &TCommand::EntryErrorEndLStart;
+    return nullptr;
+  });
+  ShowEndRow();
+}
+
+void TCommand::ShowEndRow() { ShowWhole(EndRowPixel, 578, 228, 623, 237, 5, 620, 230); }
+void TCommand::EraseEndRow() { FillBox(578, 228, 623, 237, Display.CColor2); }
+
+void TCommand::ChangeStartCol() {
+  // This editor clears one pixel row more than EraseStartCol.
+  const Entry e{"ENTER NEW STARTING COLUMN VALUE - RT. CLICK CANCELS ", 578, 242, 623, 252, 5,
+                583, 244, 1, false};
+  EditNumber(*this, StartColPixel, e, [](TCommand& c) -> ErrorBox {
+    if (ErrorBox b = Over32767(c.StartColPixel)) return b;
+    if (c.StartColPixel >= c.EndColPixel) return &TCommand::EntryErrorStartGEnd;
+    if (c.StartColPixel > c.Width) return &TCommand::EntryErrorGreaterThanWidth;
+    return nullptr;
+  });
+  ShowStartCol();
+}
+
+void TCommand::ShowStartCol() { ShowWhole(StartColPixel, 578, 243, 623, 252, 5, 620, 245); }
+void TCommand::EraseStartCol() { FillBox(578, 243, 623, 252, Display.CColor2); }
+
+void TCommand::ChangeEndCol() {
+  const Entry e{"ENTER NEW ENDING COLUMN VALUE - RT. CLICK CANCELS ", 578, 258, 623, 267, 5, 583,
+                260, 1, false};
+  EditNumber(*this, EndColPixel, e, [](TCommand& c) -> ErrorBox {
+    if (ErrorBox b = Over32767(c.EndColPixel)) return b;
+    if (c.EndColPixel > c.Width) return &TCommand::EntryErrorGreaterThanWidth;
+    if (c.EndColPixel <= c.StartColPixel) return &TCommand::EntryErrorEndLStart;
+    return nullptr;
+  });
+  ShowEndCol();
+}
+
+void TCommand::ShowEndCol() { ShowWhole(EndColPixel, 578, 258, 623, 267, 5, 620, 260); }
+void TCommand::EraseEndCol() { FillBox(578, 258, 623, 267, Display.CColor2); }
+
+// --- Quality and number of rays (one digit) ---
+
+void TCommand::ChangeRenderQuality() {
+  const Entry e{"ENTER NEW RENDER QUALITY VALUE - RT. CLICK CANCELS ", 609, 93, 623, 103, 1, 614,
+                95, 1, false};
+  EditNumber(*this, Quality, e, [](TCommand& c) -> ErrorBox {
+    return c.Quality > 9 ? &TCommand::EntryError9 : nullptr;
+  });
+  ShowRenderQuality();
+}
+
+void TCommand::ShowRenderQuality() {
+  EraseRenderQuality();
+  TextRight(620, 95, Display.CColor1, FitWhole(Quality, 1).c_str());
+}
+void TCommand::EraseRenderQuality() { FillBox(609, 93, 623, 103, Display.CColor2); }
+
+void TCommand::ChangeNumOfRays() {
+  const Entry e{"ENTER NEW NUMBER OF RAYS VALUE - RT. CLICK CANCELS ", 609, 128, 623, 137, 1,
+                614, 130, 1, false};
+  EditNumber(*this, RaysNumber, e, [](TCommand& c) -> ErrorBox {
+    return c.RaysNumber > 9 ? &TCommand::EntryError9 : nullptr;
+  });
+  ShowNumOfRays();
+}
+
+void TCommand::ShowNumOfRays() {
+  EraseNumOfRays();
+  TextRight(620, 130, Display.CColor1, FitWhole(RaysNumber, 1).c_str());
+}
+void TCommand::EraseNumOfRays() { FillBox(609, 128, 623, 137, Display.CColor2); }
+
+// --- Decimal values ---
+
+void TCommand::ChangeAntiA() {
+  const Entry e{"ENTER NEW ANTI-ALIASING VALUE - RT. CLICK CANCELS ", 564, 111, 623, 122, 7, 566,
+                113, 2, false};
+  EditNumber(*this, AntiAliasingValue, e, [](TCommand& c) -> ErrorBox {
+    return c.AntiAliasingValue > 3.0f ? &TCommand::EntryError30 : nullptr;
+  });
+  ShowAntiA();
+}
+
+void TCommand::ShowAntiA() {
+  EraseAntiA();
+  ShowDecimal(AntiAliasingValue, 621, 113, 115, FormPointX);
+}
+void TCommand::EraseAntiA() { FillBox(564, 111, 623, 122, Display.CColor2); }
+
+void TCommand::ChangeJitter() {
+  const Entry e{"ENTER NEW JITTER VALUE - RT. CLICK CANCELS ", 564, 143, 623, 152, 7, 566, 144, 2,
+                false};
+  EditNumber(*this, JitterValue, e, [](TCommand& c) -> ErrorBox {
+    return c.JitterValue > 1.0f ? &TCommand::EntryError10 : nullptr;
+  });
+  ShowJitter();
+}
+
+void TCommand::ShowJitter() {
+  EraseJitter();
+  ShowDecimal(JitterValue, 621, 144, 146, FormPointX);
+}
+void TCommand::EraseJitter() { FillBox(564, 143, 623, 152, Display.CColor2); }
+
+void TCommand::ChangeClock() {
+  const Entry e{"ENTER NEW CLOCK VALUE - RT. CLICK CANCELS ", 381, 176, 442, 189, 7, 384, 179, 2,
+                false};
+  EditNumber(*this, ClockValue, e, [](TCommand& c) -> ErrorBox {
+    return c.ClockValue > 9999999.0f ? &TCommand::EntryError9 : nullptr;
+  });
+  ShowClock();
+}
+
+void TCommand::ShowClock() {
+  EraseClock();
+  ShowDecimal(ClockValue, 439, 179, 181, ClockPointX);
+}
+void TCommand::EraseClock() { FillBox(381, 176, 442, 189, Display.CColor2); }
+
+// --- The two values inside the option dialogs ---
+
+void TCommand::ChangeSymbols() {
+  const Entry e{"ENTER NEW NUMBER OF SYMBOLS VALUE - RT. CLICK CANCELS", 365, 130, 409, 144, 5,
+                368, 134, 1, true};
+  EditNumber(*this, Symbols, e, [](TCommand& c) -> ErrorBox {
+    return c.Symbols > 99999 ? &TCommand::EntryError9 : nullptr;
+  });
+  ShowSymbols();
+}
+
+void TCommand::ShowSymbols() {
+  EraseSymbols();
+  TextRight(407, 134, Display.MColor1, FitWhole(Symbols, 5).c_str());
+}
+void TCommand::EraseSymbols() { FillBox(365, 130, 409, 144, Display.MColor2); }
+
+void TCommand::ChangeBuffer() {
+  const Entry e{"ENTER NEW OUTPUT BUFFER VALUE - RT. CLICK CANCELS", 314, 140, 340, 153, 3, 315,
+                144, 1, true};
+  EditNumber(*this, BufferValue, e, [](TCommand& c) -> ErrorBox {
+    return c.BufferValue > 999 ? &TCommand::EntryError9 : nullptr;
+  });
+  ShowBuffer();
+}
+
+void TCommand::ShowBuffer() {
+  uncheckbox(207, 122);
+  uncheckbox(207, 143);
+  EraseBuffer();
+  if (Buffer == 1) {
+    checkbox(207, 143);
+    TextLeft(315, 144, Display.MColor1, FitWhole(BufferValue, 3).c_str());
+  } else {
+    checkbox(207, 122);
+  }
+}
+void TCommand::EraseBuffer() { FillBox(314, 140, 340, 153, Display.MColor2); }
+
+// --- The output file name ---
+
+void TCommand::ChangeOutputFile() {
+  EraseOutputFile();
+  const FixedString<13> PreviousValue = OutputFileName;
+  Display.StatusLine("ENTER NEW OUTPUT FILE NAME - RT. CLICK CANCELS ");
+  char TempString[21] = {};
+  if (GetGrString(TempString, 8, 288, 245, Display.FColor1, Display.CColor2, 3) == 0 &&
+      TempString[0] != '\0') {
+    OutputFileName = TempString;
+    SetExtension(OutputFileName.data(), OutputFileName.capacity() + 1, OutputFileString);
+    CommandChangesMade = 1;
+  } else {
+    OutputFileName = PreviousValue;
+  }
+  ShowOutputFile();
+}
+
+void TCommand::ShowOutputFile() {
+  EraseOutputFile();
+  TextRight(390, 245, Display.FColor1, OutputFileName);
+}
+void TCommand::EraseOutputFile() { FillBox(286, 242, 392, 252, Display.CColor2); }
+
+// --- Display-only fields ---
+
+void TCommand::ShowInputFile() {
+  FillBox(286, 213, 392, 223, Display.CColor2);
+  TextRight(390, 215, Display.FColor1, InputFileName);
+}
+
+void TCommand::ShowDefFile() {
+  FillBox(11, 449, 112, 467, Display.CColor2);
+  TextRight(109, 455, Display.FColor1, DefFileName);
+}
+
+void TCommand::ShowOutputFilePath() {
+  FillBox(286, 259, 440, 269, Display.CColor2);
+  TextLeft(288, 261, Display.FColor1, ShortPath(OutputFileNamePath).c_str());
+}
+
+namespace {
+// Library path slot n (1 to 10): field (285, y)-(440, y + 8).
+void ShowLibrarySlot(int n, const char* path) {
+  static const int ys[10] = {303, 316, 329, 342, 355, 368, 381, 394, 407, 421};
+  const int y = ys[n - 1];
+  FillBox(285, y, 440, y + 8, Display.CColor2);
+  TextLeft(287, y + 1, Display.FColor1, ShortPath(path).c_str());
+}
+}  // namespace
+
+void TCommand::ShowLib1() { ShowLibrarySlot(1, LibraryPath1); }
+void TCommand::ShowLib2() { ShowLibrarySlot(2, LibraryPath2); }
+void TCommand::ShowLib3() { ShowLibrarySlot(3, LibraryPath3); }
+void TCommand::ShowLib4() { ShowLibrarySlot(4, LibraryPath4); }
+void TCommand::ShowLib5() { ShowLibrarySlot(5, LibraryPath5); }
+void TCommand::ShowLib6() { ShowLibrarySlot(6, LibraryPath6); }
+void TCommand::ShowLib7() { ShowLibrarySlot(7, LibraryPath7); }
+void TCommand::ShowLib8() { ShowLibrarySlot(8, LibraryPath8); }
+void TCommand::ShowLib9() { ShowLibrarySlot(9, LibraryPath9); }
+void TCommand::ShowLib10() { ShowLibrarySlot(10, LibraryPath10); }
+
+// --- POV-Ray version of the form ---
+
+void TCommand::ChangeVersion() {
+  if (RealVersion == 1) return;
+  CommandChangesMade = 1;
+  VersionNum = VersionNum == 1 ? 2 : 1;
+  Display.Screen();
+  FileMan.PaintFileWindow();
+  ShowMenu();
+}
+
+void TCommand::ShowVersion() {
+  FillBox(261, 65, 385, 82, Display.CColor2);
+  const char* text = VersionNum == 2 ? "POV VERSION: 2.0" : "POV VERSION: 1.0";
+  TextLeft(262, 72, Display.Shadow, text);
+  TextLeft(260, 70, Display.CColor1, text);
+}

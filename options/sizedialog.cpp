@@ -1,0 +1,232 @@
+// The height and width dialog: four fixed picture sizes, three custom sizes
+// kept in the configuration, and the "MATCH START & END VALUES" switch.
+#include <cstdlib>
+
+#include "mouse/mouse.h"
+#include "options/formkit.h"
+#include "options/tcommand.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "screen/tdisplay.h"
+#include "screen/tpopup.h"
+
+using namespace platform;
+using namespace formkit;
+
+namespace {
+
+constexpr int kCustomY[3] = {153, 168, 183};
+
+struct FixedSize {
+  int left, top, right, bottom;
+  int32_t width, height;
+};
+constexpr FixedSize kFixedSizes[4] = {{122, 116, 200, 130, 320, 200},
+                                      {237, 116, 320, 130, 640, 480},
+                                      {122, 131, 200, 145, 800, 600},
+                                      {237, 131, 320, 145, 1024, 768}};
+
+// One custom value's field: the width column or the height column of row k.
+struct CustomField {
+  int frameLeft, frameRight;  // BorderBox from (frameLeft, y - 4) to (frameRight, y + 10)
+  int clearLeft, clearRight;  // bar from (clearLeft, y - 2) to (clearRight, y + 8)
+  int textRight;              // the value ends here
+  int typeX;                  // the entry starts here
+};
+constexpr CustomField kWidthField{200, 250, 202, 248, 246, 204};
+constexpr CustomField kHeightField{282, 328, 284, 326, 326, 286};
+
+void EraseCustom(const CustomField& f, int row) {
+  const int y = kCustomY[row];
+  FillBox(f.clearLeft, y - 2, f.clearRight, y + 8, Display.MColor2);
+}
+
+void ShowCustom(const CustomField& f, int row, int32_t value) {
+  EraseCustom(f, row);
+  TextRight(f.textRight, kCustomY[row], Display.MColor1, FitWhole(value, 5).c_str());
+}
+
+// Edits one custom value in its field until a value from 1 to 32767 is
+// taken or the entry is cancelled (which keeps the old value).
+void EditCustom(TCommand& c, const CustomField& f, int row, int32_t& value,
+                const char* prompt) {
+  const int32_t PreviousValue = value;
+  Display.StatusLine(prompt);
+  for (;;) {
+    EraseCustom(f, row);
+    char TempString[21] = {};
+    if (c.GetGrString(TempString, 5, f.typeX, kCustomY[row], Display.MColor1, Display.MColor2,
+                      1) != 0 ||
+        TempString[0] == '\0') {
+      value = PreviousValue;
+      break;
+    }
+    const long entered = std::atol(TempString);
+    if (entered > 32767) {
+      c.EntryError32767();
+      continue;
+    }
+    if (entered < 1) continue;  // asked again without a message
+    value = static_cast<int32_t>(entered);
+    break;
+  }
+  ShowCustom(f, row, value);
+}
+
+const char* const kHeightPrompt = "ENTER NEW CUSTOM HEIGHT VALUE - RT. CLICK CANCELS";
+const char* const kWidthPrompt = "ENTER NEW CUSTOM WIDTH VALUE - RT. CLICK CANCELS";
+
+}  // namespace
+
+void TCommand::ChangeHeight1() { EditCustom(*this, kHeightField, 0, Height1, kHeightPrompt); }
+void TCommand::ChangeHeight2() { EditCustom(*this, kHeightField, 1, Height2, kHeightPrompt); }
+void TCommand::ChangeHeight3() { EditCustom(*this, kHeightField, 2, Height3, kHeightPrompt); }
+void TCommand::ChangeWidth1() { EditCustom(*this, kWidthField, 0, Width1, kWidthPrompt); }
+void TCommand::ChangeWidth2() { EditCustom(*this, kWidthField, 1, Width2, kWidthPrompt); }
+void TCommand::ChangeWidth3() { EditCustom(*this, kWidthField, 2, Width3, kWidthPrompt); }
+void TCommand::ShowHeight1() { ShowCustom(kHeightField, 0, Height1); }
+void TCommand::ShowHeight2() { ShowCustom(kHeightField, 1, Height2); }
+void TCommand::ShowHeight3() { ShowCustom(kHeightField, 2, Height3); }
+void TCommand::ShowWidth1() { ShowCustom(kWidthField, 0, Width1); }
+void TCommand::ShowWidth2() { ShowCustom(kWidthField, 1, Width2); }
+void TCommand::ShowWidth3() { ShowCustom(kWidthField, 2, Width3); }
+void TCommand::EraseHeight1() { EraseCustom(kHeightField, 0); }
+void TCommand::EraseHeight2() { EraseCustom(kHeightField, 1); }
+void TCommand::EraseHeight3() { EraseCustom(kHeightField, 2); }
+void TCommand::EraseWidth1() { EraseCustom(kWidthField, 0); }
+void TCommand::EraseWidth2() { EraseCustom(kWidthField, 1); }
+void TCommand::EraseWidth3() { EraseCustom(kWidthField, 2); }
+
+void TCommand::ChangeHeightAndWidth() {
+  // Opening.
+  TPopup Pop;
+  Pop.DisplayWindow(100, 80, 255, 180);
+  mouse.Hide();
+  const int32_t pheight = Height, pwidth = Width;
+  const int32_t pheight1 = Height1, pheight2 = Height2, pheight3 = Height3;
+  const int32_t pwidth1 = Width1, pwidth2 = Width2, pwidth3 = Width3;
+  setcolor(Display.MColor4);
+  for (int y : {112, 147, 196, 215}) line(103, y, 352, y);
+  setcolor(Display.MColor5);
+  outtextxy(110, 95, "CHANGE HEIGHT AND WIDTH VALUE");
+  setcolor(Display.MColor1);
+  outtextxy(110, 120, "  320 x 200      640 x 480");
+  outtextxy(110, 135, "  800 x 600     1024 x 768");
+  for (int y : kCustomY) outtextxy(110, y, "CUSTOM   W:        H:");
+  outtextxy(120, 203, " MATCH START & END VALUES");
+  mouse.Show();
+  uncheckbox(109, 202);
+  checkbox(109, 202);
+  Display.ShowButton(120, 225, 80, 20, "O.K.");
+  Display.ShowButton(256, 225, 80, 20, "CANCEL");
+  for (int y : kCustomY) {
+    Display.BorderBox(kWidthField.frameLeft, y - 4, kWidthField.frameRight, y + 10, 7, 8);
+    Display.BorderBox(kHeightField.frameLeft, y - 4, kHeightField.frameRight, y + 10, 7, 8);
+  }
+  for (const FixedSize& s : kFixedSizes)
+    Display.LineBox(s.left, s.top, s.right, s.bottom, Display.MColor3, Display.MColor4);
+  for (int y : kCustomY) Display.LineBox(108, y - 3, 165, y + 9, Display.MColor3, Display.MColor4);
+  ShowWidth1();
+  ShowWidth2();
+  ShowWidth3();
+  ShowHeight1();
+  ShowHeight2();
+  ShowHeight3();
+  int LToggle = 1, LToggle2 = 1, TempChanges = 0, TempChangesC = 0;
+  Display.StatusLine("CLICK ON DESIRED HEIGHT & WIDTH VALUE OR ENTER YOUR OWN VALUES");
+
+  auto Restore = [&] {
+    Height = pheight;
+    Width = pwidth;
+    Height1 = pheight1;
+    Height2 = pheight2;
+    Height3 = pheight3;
+    Width1 = pwidth1;
+    Width2 = pwidth2;
+    Width3 = pwidth3;
+    ShowHeight();
+    ShowWidth();
+  };
+  void (TCommand::*const changeWidth[3])() = {&TCommand::ChangeWidth1, &TCommand::ChangeWidth2,
+                                               &TCommand::ChangeWidth3};
+  void (TCommand::*const changeHeight[3])() = {
+      &TCommand::ChangeHeight1, &TCommand::ChangeHeight2, &TCommand::ChangeHeight3};
+  const int32_t* customWidth[3] = {&Width1, &Width2, &Width3};
+  const int32_t* customHeight[3] = {&Height1, &Height2, &Height3};
+
+  // The loop.
+  while (LToggle == 1) {
+    if (mouse.Pressed(0)) {
+      if (!mouse.InBox(100, 80, 355, 260)) continue;
+      for (const FixedSize& s : kFixedSizes) {
+        if (mouse.InBox(s.left, s.top, s.right, s.bottom)) {
+          Height = s.height;
+          Width = s.width;
+          ShowHeight();
+          ShowWidth();
+          TempChangesC = 1;
+        }
+      }
+      for (int k = 0; k < 3; k++) {
+        const int y = kCustomY[k];
+        if (mouse.InBox(108, y - 3, 165, y + 9)) {
+          Height = *customHeight[k];
+          Width = *customWidth[k];
+          ShowHeight();
+          ShowWidth();
+          TempChangesC = 1;
+        }
+      }
+      for (int k = 0; k < 3; k++) {
+        const int y = kCustomY[k];
+        if (mouse.InBox(kWidthField.frameLeft, y - 4, kWidthField.frameRight, y + 10)) {
+          (this->*changeWidth[k])();
+          TempChanges = 1;
+        }
+      }
+      for (int k = 0; k < 3; k++) {
+        const int y = kCustomY[k];
+        if (mouse.InBox(kHeightField.frameLeft, y - 4, kHeightField.frameRight, y + 10)) {
+          (this->*changeHeight[k])();
+          TempChanges = 1;
+        }
+      }
+      if (mouse.InBox(109, 202, 117, 210)) {
+        LToggle2 = LToggle2 == 1 ? 0 : 1;
+        uncheckbox(109, 202);
+        if (LToggle2 == 1) checkbox(109, 202);
+      }
+      if (mouse.InBox(120, 225, 200, 245)) {
+        LToggle = 0;
+        Display.PushButton(120, 225, 80, 20, "O.K.");
+        if (TempChanges == 1) ConfigChangesMade = 1;
+        if (TempChangesC == 1) CommandChangesMade = 1;
+      }
+      if (mouse.InBox(256, 225, 336, 245)) {
+        LToggle = 0;
+        Display.PushButton(256, 225, 80, 20, "CANCEL");
+        Restore();
+      }
+    } else if (kbhit()) {
+      int key = getch();
+      if (key == 0) {
+        getch();  // an extended key is two codes; both are dropped
+      } else if (key == 27) {
+        LToggle = 0;
+        Restore();
+      }
+    }
+  }
+
+  // Closing.
+  if (LToggle2 == 1) {
+    StartLine = 0;
+    EndLine = Height;
+    StartColPixel = 0;
+    EndColPixel = Width;
+    StartRowPixel = 0;
+    EndRowPixel = Height;
+  }
+  CheckHeightAndWidth();
+  Pop.ClosePopup();
+}
