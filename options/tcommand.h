@@ -71,9 +71,21 @@ class TCommand {
   void CheckHeightAndWidth();
   [[noreturn]] void MallocError();
 
+  // The entry-error boxes of the numeric editors: each waits for its "O.K.".
+  void EntryError32767();
+  void EntryError30();
+  void EntryError10();
+  void EntryError9();
+  void EntryErrorGreaterThanHeight();
+  void EntryErrorGreaterThanWidth();
+  void EntryErrorStartGEnd();
+  void EntryErrorEndLStart();
+
   // The option file.
   void SaveDef();
   void LoadDef();
+  void ParseLine(const char* LN);        // one line of switches
+  void SetTempToVariable(const char* T);  // one switch
 
   // Typed entry on the graphics screen: 0 accepted (non-empty), 2 cancelled.
   int GetGrString(char* inputString, int Length, int x, int y, int FC, int BC, int type);
@@ -81,6 +93,10 @@ class TCommand {
   void DoCursor(int on, int color, int BKColor);
 
   // Save prompts and save-as.
+  void SaveAs();
+  void ChangeSaveAs();
+  void ShowSaveAs();
+  void EraseSaveAs();
   void DefSaveYNC();
   void ConfigSaveYNC();
 
@@ -90,6 +106,118 @@ class TCommand {
   void ShowMenu();
 
   // ---- Field editors, form painter, choice dialogs, size and output-path dialogs: below. ----
+
+  // Check boxes of the form and the dialogs, given by their top-left corner.
+  void checkbox(int x, int y);
+  void uncheckbox(int x, int y);
+
+  // Field editors of the option form: ChangeX edits in place, ShowX draws,
+  // EraseX clears the field.
+  void ChangeHeight();
+  void ShowHeight();
+  void ChangeWidth();
+  void ShowWidth();
+  void ChangeBoundings();
+  void ShowBoundings();
+  void EraseBoundings();
+  void ChangeStartLine();
+  void ShowStartLine();
+  void EraseStartLine();
+  void ChangeEndLine();
+  void ShowEndLine();
+  void EraseEndLine();
+  void ChangeStartRow();
+  void ShowStartRow();
+  void EraseStartRow();
+  void ChangeEndRow();
+  void ShowEndRow();
+  void EraseEndRow();
+  void ChangeStartCol();
+  void ShowStartCol();
+  void EraseStartCol();
+  void ChangeEndCol();
+  void ShowEndCol();
+  void EraseEndCol();
+  void ChangeRenderQuality();
+  void ShowRenderQuality();
+  void EraseRenderQuality();
+  void ChangeNumOfRays();
+  void ShowNumOfRays();
+  void EraseNumOfRays();
+  void ChangeAntiA();
+  void ShowAntiA();
+  void EraseAntiA();
+  void ChangeJitter();
+  void ShowJitter();
+  void EraseJitter();
+  void ChangeClock();
+  void ShowClock();
+  void EraseClock();
+  void ChangeSymbols();
+  void ShowSymbols();
+  void EraseSymbols();
+  void ChangeBuffer();
+  void ShowBuffer();
+  void EraseBuffer();
+  void ChangeOutputFile();
+  void ShowOutputFile();
+  void EraseOutputFile();
+  // Display-only fields.
+  void ShowInputFile();
+  void ShowDefFile();
+  void ShowOutputFilePath();
+  void ShowLib1();
+  void ShowLib2();
+  void ShowLib3();
+  void ShowLib4();
+  void ShowLib5();
+  void ShowLib6();
+  void ShowLib7();
+  void ShowLib8();
+  void ShowLib9();
+  void ShowLib10();
+  // The POV-Ray version whose options the form shows.
+  void ChangeVersion();
+  void ShowVersion();
+
+  // Choice dialogs.
+  void ChangeDisplay();
+  void ShowDisplay();
+  void EraseDisplay();
+  void ChangePallet();
+  void ShowPallet();
+  void ChangeOutputFileType();
+  void ShowOutputFileType();
+  void ChangeBuffer1();
+  void ChangeSymbols1();
+  void ChangeRealVersion();
+  void ShowRealVersion();
+
+  // The height and width dialog with its three custom sizes.
+  void ChangeHeightAndWidth();
+  void ChangeHeight1();
+  void ChangeHeight2();
+  void ChangeHeight3();
+  void ChangeWidth1();
+  void ChangeWidth2();
+  void ChangeWidth3();
+  void ShowHeight1();
+  void ShowHeight2();
+  void ShowHeight3();
+  void ShowWidth1();
+  void ShowWidth2();
+  void ShowWidth3();
+  void EraseHeight1();
+  void EraseHeight2();
+  void EraseHeight3();
+  void EraseWidth1();
+  void EraseWidth2();
+  void EraseWidth3();
+
+  // The default output path dialog.
+  void ViewOutputFilePath();
+  void ShowJunk();
+
   void FilesMenu();
   void OptionsMenu();
   void ConfigMenu();

@@ -1,0 +1,476 @@
+// The DEF option file: the option set as POV-Ray's command-line switches, one
+// option line and ten library lines, written for POV-Ray and read back here.
+#include "options/deffile.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "files/tfileman.h"
+#include "mouse/mouse.h"
+#include "options/tcommand.h"
+#include "platform/dos.h"
+#include "screen/tdisplay.h"
+
+using namespace platform;
+
+// --- Number texts. ---
+
+namespace deffile {
+
+void DecimalText(double value, char out[kDecimalTextSize]) {
+  // The file holds floats: the value is taken at float precision, which also
+  // bounds the length of the text (at most 52 characters).
+  float f = 0.0f;
+  if (std::isfinite(value)) {
+    double v = std::fabs(value);
+    f = static_cast<float>(v > FLT_MAX ? FLT_MAX : v);
+  }
+  // Seven significant digits, rounded, and the place of the point.
+  char e[32];
+  std::snprintf(e, sizeof e, "%.6e", static_cast<double>(f));  // d.dddddde+XX
+  char digits[8] = {e[0], e[2], e[3], e[4], e[5], e[6], e[7], '\0'};
+  int p = static_cast<int>(std::strtol(e + 9, nullptr, 10)) + 1;
+
+  int n = 0;
+  if (p <= 0) {
+    out[n++] = '.';
+    for (int i = 0; i < -p; i++) out[n++] = '0';
+    for (int i = 0; i < 7; i++) out[n++] = digits[i];
+  } else if (p <= 7) {
+    for (int i = 0; i < p; i++) out[n++] = digits[i];
+    out[n++] = '.';
+    for (int i = p; i < 7; i++) out[n++] = digits[i];
+  } else {
+    for (int i = 0; i < 7; i++) out[n++] = digits[i];
+    for (int i = 7; i < p; i++) out[n++] = '0';
+    out[n++] = '.';
+  }
+  out[n] = '\0';
+}
+
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+int32_t WholeValue(const char* text) {
+  if (text == nullptr) return 0;
+  const char* p = text;
+  while (Blank(*p)) p++;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  int64_t v = 0;
+  for (; Digit(*p); p++) {
+    v = v * 10 + (*p - '0');
+    if (v > INT32_MAX + int64_t{1}) v = INT32_MAX + int64_t{1};  // held, not wrapped
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+float DecimalValue(const char* text) {
+  if (text == nullptr) return 0.0f;
+  const char* p = text;
+  while (Blank(*p)) p++;
+  const char* number = p;
+  if (*p == '+' || *p == '-') p++;
+  // Only plain decimal numbers: a digit or a point and a digit must come first,
+  // and "0x" is a zero followed by something else.
+  if (!(Digit(p[0]) || (p[0] == '.' && Digit(p[1])))) return 0.0f;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return 0.0f;
+  double v = std::strtod(number, nullptr);
+  if (v > FLT_MAX) v = FLT_MAX;
+  if (v < -FLT_MAX) v = -FLT_MAX;
+  return static_cast<float>(v);
+}
+
+}  // namespace deffile
+
+// --- Writing and reading. ---
+
+namespace {
+
+// The ten library slots in their order.
+FixedString<100> TCommand::* const kLibrarySlots[10] = {
+    &TCommand::LibraryPath1, &TCommand::LibraryPath2, &TCommand::LibraryPath3,
+    &TCommand::LibraryPath4, &TCommand::LibraryPath5, &TCommand::LibraryPath6,
+    &TCommand::LibraryPath7, &TCommand::LibraryPath8, &TCommand::LibraryPath9,
+    &TCommand::LibraryPath10};
+
+char* TakeBuffer(std::size_t size) {
+  char* b = static_cast<char*>(std::calloc(size, 1));
+  if (b == nullptr) Command.MallocError();
+  return b;
+}
+
+// Makes the drive and directory of a full DOS path current; false when the
+// directory cannot be entered.
+bool EnterDirectory(const char* path) {
+  if (path == nullptr || path[0] == '\0') return false;
+  setdisk(FileMan.ReturnDriveNumber(path[0]) - 1);
+  return dos_chdir(path) == 0;
+}
+
+// The history of option files is kept by the launch code, which records
+// every option file saved or loaded.
+// TODO: call FileMan.AdjustLast() here once the history of option files lands.
+void RecordInHistory() {}
+
+char DisplayLetter(int type) {
+  if (type >= 0 && type <= 9) return static_cast<char>('0' + type);
+  if (type >= 10 && type <= 18) return static_cast<char>('A' + type - 10);
+  return '\0';
+}
+
+char PaletteLetter(int type) {
+  static const char letters[] = {'3', 'h', '0', 'G', 'T'};
+  return type >= 1 && type <= 5 ? letters[type - 1] : '\0';
+}
+
+// Writes the option line and the ten library lines; `work` is a number
+// buffer of at least kDecimalTextSize characters.
+void WriteOptions(const TCommand& c, FILE* f, char* work) {
+  auto put = [&](const char* s) { std::fputs(s, f); };
+  auto whole = [&](const char* sw, long v) {
+    std::snprintf(work, 100, "%ld", v);
+    put(sw);
+    put(work);
+  };
+  auto decimal = [&](const char* sw, float v) {
+    deffile::DecimalText(static_cast<double>(v), work);
+    put(sw);
+    put(work);
+  };
+
+  if (c.RealVersion == 2) put(c.VersionNum == 1 ? " +MV1.0" : " +MV2.0");
+  put(" +I");
+  put(c.InputFileNamePath);
+  put("\\");
+  put(c.InputFileName);
+  if (c.OutputFile == 1) {
+    put(c.OutputFileType == 3 ? " +FR" : c.OutputFileType == 2 ? " +FD" : " +FT");
+    put(" +O");
+    if (!c.OutputFileNamePath.empty()) {
+      put(c.OutputFileNamePath);
+      put("\\");
+    }
+    put(c.OutputFileName);
+  } else {
+    put(" -F");
+  }
+  whole(" +W", c.Width);
+  whole(" +H", c.Height);
+  if (c.VerboseOn == 1) put(" -D +V");
+  if (c.DisplayOn == 1) {
+    char letters[3] = {DisplayLetter(c.DisplayType), '\0', '\0'};
+    letters[letters[0] != '\0' ? 1 : 0] = PaletteLetter(c.PalletType);
+    put(" -V +D");
+    put(letters);
+  }
+  put(c.ContinueAbortedRender == 1 ? " +C" : " -C");
+  put(c.PauseOn == 1 ? " +P" : " -P");
+  put(c.AbortOn == 1 ? " +X" : " -X");
+  whole(" +Q", c.Quality);
+  if (c.AntiAliasing == 1) {
+    decimal(" +A", c.AntiAliasingValue);
+    if (c.VersionNum == 2) {
+      decimal(" +J", c.JitterValue);
+      whole(" +R", c.RaysNumber);
+    }
+  } else {
+    put(" -A");
+  }
+  if (c.VersionNum == 2) {
+    if (c.BoundingSlabs == 0)
+      put(" -MB");
+    else
+      whole(" +MB", c.BoundingSlabsNumber);
+  }
+  if (c.Line == 1) {
+    whole(" +S", c.StartLine);
+    whole(" +E", c.EndLine);
+  }
+  if (c.RowsAndCols == 1 && c.VersionNum == 2) {
+    whole(" +SR", c.StartRowPixel);
+    whole(" +SC", c.StartColPixel);
+    whole(" +ER", c.EndRowPixel);
+    whole(" +EC", c.EndColPixel);
+  }
+  if (c.Clock == 1 && c.VersionNum == 2) decimal(" +K", c.ClockValue);
+  if (c.VersionNum == 2) whole(" +MS", c.Symbols);
+  if (c.Buffer == 1) whole(" +B", c.BufferValue);
+  put("  \n");
+
+  for (auto slot : kLibrarySlots) {
+    const FixedString<100>& path = c.*slot;
+    if (!path.empty()) {
+      put(" +L");
+      put(path);
+    }
+    put("  \n");
+  }
+}
+
+// Switches are gathered from text piece by piece; a switch is handed over
+// when a blank follows it. One longer than any switch the system writes is
+// not a switch of ours and is passed over whole.
+struct Switches {
+  static constexpr std::size_t kLongest = 255;
+  char text[kLongest + 1];
+  std::size_t length = 0;
+  bool overlong = false;
+
+  void Feed(TCommand& c, const char* piece) {
+    for (const char* p = piece; *p != '\0'; ++p) {
+      if (*p == ' ') {
+        if (length > 0 && !overlong) {
+          text[length] = '\0';
+          c.SetTempToVariable(text);
+        }
+        Drop();
+      } else if (length < kLongest) {
+        text[length++] = *p;
+      } else {
+        overlong = true;
+      }
+    }
+  }
+  // What is left at the end of a line has no blank after it and is dropped.
+  void Drop() {
+    length = 0;
+    overlong = false;
+  }
+};
+
+// Splits a DOS path into its directory (drive and directories, without the
+// backslash that ends them) and its file name. False, and nothing stored, when
+// either does not fit its field.
+bool SplitPath(const char* full, FixedString<100>* directory, FixedString<13>* name) {
+  std::size_t drive = full[0] != '\0' && full[1] == ':' ? 2 : 0;
+  const char* slash = std::strrchr(full + drive, '\\');
+  const char* file = slash != nullptr ? slash + 1 : full + drive;
+  std::size_t dirLength = static_cast<std::size_t>(file - full);
+  if (dirLength > 0 && full[dirLength - 1] == '\\') dirLength--;
+  if (dirLength > directory->capacity() || std::strlen(file) > name->capacity()) return false;
+  char dir[100];
+  std::memcpy(dir, full, dirLength);
+  dir[dirLength] = '\0';
+  *directory = dir;
+  *name = file;
+  return true;
+}
+
+}  // namespace
+
+void TCommand::SaveDef() {
+  mouse.SetGraphicsCursor(hourglass);
+  Display.StatusLine("SAVING DEF FILE... ");
+  CommandChangesMade = 0;
+
+  char* OldPath = TakeBuffer(100);
+  char* Line1 = TakeBuffer(100);
+  int oldDrive = getdisk();
+  if (dos_getcwd(OldPath, 100) == nullptr) OldPath[0] = '\0';
+
+  // The file goes into POV-Ray's directory or nowhere.
+  if (EnterDirectory(FileMan.POVExePath)) {
+    if (FILE* f = dos_fopen(DefFileName, "w")) {
+      WriteOptions(*this, f, Line1);
+      std::fclose(f);
+    }
+  }
+
+  setdisk(oldDrive);
+  if (OldPath[0] != '\0') dos_chdir(OldPath);
+
+  RecordInHistory();
+  std::free(OldPath);
+  std::free(Line1);
+  FileMan.PaintFileWindow();
+  mouse.SetGraphicsCursor(gdef);
+}
+
+void TCommand::LoadDef() {
+  mouse.SetGraphicsCursor(hourglass);
+  Display.StatusLine("LOADING .DEF FILE... ");
+
+  FixedString<13> OldDef = DefFileName;
+  SetDefaults();
+  DefFileName = OldDef;
+  mouse.SetGraphicsCursor(hourglass);
+
+  char* Line1 = TakeBuffer(200);
+  char* OldP = TakeBuffer(100);
+  // Afterwards the file window's directory is current; before the window has
+  // one, the directory that was current stays so.
+  if (FileMan.CurrentPath != nullptr && FileMan.CurrentPath[0] != '\0') {
+    std::strncpy(OldP, FileMan.CurrentPath, 99);
+  } else if (dos_getcwd(OldP, 100) == nullptr) {
+    OldP[0] = '\0';
+  }
+  int oldDrive = getdisk();
+
+  if (EnterDirectory(FileMan.POVExePath)) {
+    if (FILE* f = dos_fopen(DefFileName, "r")) {
+      // A line is read in pieces of at most 198 characters; the pieces of one
+      // line are one text, so a switch across a piece boundary stays whole.
+      Switches switches;
+      while (std::fgets(Line1, 199, f) != nullptr) {
+        switches.Feed(*this, Line1);
+        std::size_t n = std::strlen(Line1);
+        if (n > 0 && Line1[n - 1] == '\n') switches.Drop();
+      }
+      std::fclose(f);
+    }
+  }
+  // POV-Ray 1.0 knows only its own switches, whatever the file names.
+  if (RealVersion == 1) VersionNum = 1;
+
+  setdisk(oldDrive);
+  if (OldP[0] != '\0' && !EnterDirectory(OldP)) setdisk(oldDrive);
+
+  RecordInHistory();
+  Display.Screen();
+  ShowMenu();
+  FileMan.PaintFileWindow();
+  std::free(Line1);
+  std::free(OldP);
+  mouse.SetGraphicsCursor(gdef);
+}
+
+void TCommand::ParseLine(const char* LN) {
+  if (LN == nullptr) return;
+  Switches switches;
+  switches.Feed(*this, LN);
+}
+
+void TCommand::SetTempToVariable(const char* T) {
+  if (T == nullptr) return;
+  const std::size_t len = std::strlen(T);
+  auto has = [T](const char* key) { return std::strstr(T, key) != nullptr; };
+  // The value after a switch starts at the third (or fourth) character of the
+  // token, and only a token longer than its key has one.
+  const char* rest2 = len > 2 ? T + 2 : nullptr;
+  const char* rest3 = len > 3 ? T + 3 : nullptr;
+  auto digit2 = [&]() -> int16_t { return len > 2 && T[2] >= '0' && T[2] <= '9' ? T[2] - '0' : 0; };
+
+  if (has("+A")) {
+    AntiAliasing = 1;
+    if (rest2) AntiAliasingValue = deffile::DecimalValue(rest2);
+  } else if (has("+J")) {
+    AntiAliasing = 1;
+    if (rest2) JitterValue = deffile::DecimalValue(rest2);
+  } else if (has("+F")) {
+    char kind = len > 2 ? T[2] : '\0';
+    if (kind == 'D' || kind == 'd') {
+      OutputFileType = 2;
+      OutputFileString = ".DMP";
+    } else if (kind == 'R' || kind == 'r') {
+      OutputFileType = 3;
+      OutputFileString = ".RAW";
+    } else {
+      OutputFileType = 1;
+      OutputFileString = ".TGA";
+    }
+  } else if (has("+K")) {
+    Clock = 1;
+    if (rest2) ClockValue = deffile::DecimalValue(rest2);
+  } else if (has("+B")) {
+    Buffer = 1;
+    if (rest2) BufferValue = deffile::WholeValue(rest2);
+  } else if (has("+C")) {
+    ContinueAbortedRender = 1;
+  } else if (has("+D")) {
+    DisplayOn = 1;
+    if (len > 2) {
+      char d = T[2];
+      if (d >= '0' && d <= '9') DisplayType = static_cast<int16_t>(d - '0');
+      if (d >= 'A' && d <= 'I') DisplayType = static_cast<int16_t>(10 + d - 'A');
+    }
+    if (len > 3) {
+      switch (T[3]) {
+        case '3': PalletType = 1; break;
+        case 'H': case 'h': PalletType = 2; break;
+        case '0': PalletType = 3; break;
+        case 'G': case 'g': PalletType = 4; break;
+        case 'T': case 't': PalletType = 5; break;
+        default: break;
+      }
+    }
+  } else if (has("+ER")) {
+    RowsAndCols = 1;
+    if (rest3) EndRowPixel = deffile::WholeValue(rest3);
+  } else if (has("+EC")) {
+    RowsAndCols = 1;
+    if (rest3) EndColPixel = deffile::WholeValue(rest3);
+  } else if (has("+SR")) {
+    RowsAndCols = 1;
+    if (rest3) StartRowPixel = deffile::WholeValue(rest3);
+  } else if (has("+SC")) {
+    RowsAndCols = 1;
+    if (rest3) StartColPixel = deffile::WholeValue(rest3);
+  } else if (has("+E")) {
+    Line = 1;
+    if (rest2) EndLine = deffile::WholeValue(rest2);
+  } else if (has("+S")) {
+    Line = 1;
+    if (rest2) StartLine = deffile::WholeValue(rest2);
+  } else if (has("+H")) {
+    if (rest2) Height = deffile::WholeValue(rest2);
+  } else if (has("+W")) {
+    if (rest2) Width = deffile::WholeValue(rest2);
+  } else if (has("+X")) {
+    AbortOn = 1;
+  } else if (has("-X")) {
+    AbortOn = 0;
+  } else if (has("+V")) {
+    VerboseOn = 1;
+  } else if (has("-V")) {
+    VerboseOn = 0;
+  } else if (has("+P")) {
+    PauseOn = 1;
+  } else if (has("-P")) {
+    PauseOn = 0;
+  } else if (has("+Q")) {
+    Quality = digit2();
+  } else if (has("+R")) {
+    AntiAliasing = 1;
+    RaysNumber = digit2();
+  } else if (has("+O")) {
+    if (rest2) SplitPath(rest2, &OutputFileNamePath, &OutputFileName);
+  } else if (has("+I")) {
+    if (rest2) SplitPath(rest2, &InputFileNamePath, &InputFileName);
+  } else if (has("+MV1.0")) {
+    VersionNum = 1;
+  } else if (has("+MV2.0")) {
+    VersionNum = 2;
+  } else if (has("+MB")) {
+    if (rest3) {
+      BoundingSlabsNumber = deffile::WholeValue(rest3);
+      BoundingSlabs = 1;
+    }
+  } else if (has("-MB")) {
+    BoundingSlabs = 0;
+  } else if (has("+MS")) {
+    if (rest3) Symbols = deffile::WholeValue(rest3);
+  } else if (has("+L")) {
+    const char* path = len > 2 ? T + 2 : "";
+    if (std::strlen(path) > FixedString<100>::capacity()) return;  // does not fit a slot
+    for (auto slot : kLibrarySlots) {
+      if ((this->*slot).empty()) {
+        this->*slot = path;
+        break;
+      }
+    }
+  } else if (has("-D")) {
+    DisplayOn = 0;
+  } else if (has("-F")) {
+    OutputFile = 0;
+  }
+}

@@ -1,0 +1,165 @@
+// The option set: its defaults, the render window kept inside the picture, the
+// entry-error boxes of the numeric editors and the fatal allocation error.
+#include "files/tfileman.h"
+#include "mouse/mouse.h"
+#include "options/tcommand.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "screen/tdisplay.h"
+#include "screen/tpopup.h"
+
+using namespace platform;
+
+void TCommand::SetDefaults() {
+  mouse.SetGraphicsCursor(hourglass);
+  // An installed POV-Ray 1.0 knows only its own switches, so a fresh set for it
+  // is written in them from the start.
+  VersionNum = RealVersion == 1 ? 1 : 2;
+  Height = 480;
+  Width = 640;
+  BoundingSlabs = 0;
+  BoundingSlabsNumber = 25;
+  StartLine = 0;
+  EndLine = Height;
+  Line = 0;
+  RowsAndCols = 0;
+  EndRowPixel = Height;
+  StartRowPixel = 0;
+  StartRowPercent = 1.0f;
+  EndRowPercent = 1.0f;
+  StartColPixel = 0;
+  EndColPixel = Width;
+  Quality = 9;
+  RaysNumber = 3;
+  AbortOn = 1;
+  PauseOn = 1;
+  ContinueAbortedRender = 0;
+  VerboseOn = 0;
+  DisplayOn = 1;
+  Symbols = 1000;
+  Clock = 0;
+  ClockValue = 0.0f;
+  AntiAliasing = 0;
+  AntiAliasingValue = 0.3f;
+  JitterValue = 1.0f;
+  OutputFile = 1;
+  DisplayType = 0;
+  PalletType = 1;
+  CommandChangesMade = 0;
+  InputFileName = "OBJECT.POV";
+  OutputFileName = "DATA.TGA";
+  DefFileName = "DEFAULT.DEF";
+  LibraryPath1.clear();
+  LibraryPath2.clear();
+  LibraryPath3.clear();
+  LibraryPath4.clear();
+  LibraryPath5.clear();
+  LibraryPath6.clear();
+  LibraryPath7.clear();
+  LibraryPath8.clear();
+  LibraryPath9.clear();
+  LibraryPath10.clear();
+  BufferValue = 1;
+  Buffer = 0;
+  OutputFileType = 1;
+  OutputFileString = ".TGA";
+  mouse.SetGraphicsCursor(gdef);
+  OutputFileNamePath.clear();
+}
+
+void TCommand::CheckHeightAndWidth() {
+  if (EndLine > Height) EndLine = Height;
+  if (StartLine >= Height) StartLine = Height - 1;
+  if (StartColPixel >= Width) StartColPixel = Width - 1;
+  if (EndColPixel > Width) EndColPixel = Width;
+  if (StartRowPixel >= Height) StartRowPixel = Height - 1;
+  if (EndRowPixel > Height) EndRowPixel = Height;
+  if (Line == 1) {
+    ShowStartLine();
+    ShowEndLine();
+  }
+  if (RowsAndCols == 1 && VersionNum == 2) {
+    ShowStartRow();
+    ShowEndRow();
+    ShowStartCol();
+    ShowEndCol();
+  }
+}
+
+namespace {
+
+// The one layout of all entry-error boxes: a heading, two message lines, and
+// an "O.K." button that alone closes the box. Keys are neither read nor kept.
+void EntryErrorBox(const char* second, const char* third) {
+  while (kbhit()) getch();
+
+  TPopup popup;
+  popup.DisplayWindow(200, 130, 240, 115);
+  mouse.Hide();
+  setcolor(Display.Shadow);
+  outtextxy(222, 142, "       ENTRY ERROR!      ");
+  setcolor(Display.MColor6);
+  outtextxy(220, 140, "       ENTRY ERROR!      ");
+  setcolor(Display.MColor4);
+  line(203, 160, 437, 160);
+  setcolor(Display.Shadow);
+  outtextxy(222, 177, second);
+  outtextxy(222, 197, third);
+  setcolor(Display.MColor1);
+  outtextxy(220, 175, second);
+  outtextxy(220, 195, third);
+  setcolor(Display.MColor4);
+  line(203, 210, 437, 210);
+  mouse.Show();
+
+  Display.ShowButton(280, 218, 80, 20, "O.K.");
+  for (;;) {
+    if (mouse.Pressed(0) && mouse.InBox(280, 218, 360, 238)) {
+      Display.PushButton(280, 218, 80, 20, "O.K.");
+      break;
+    }
+  }
+  popup.ClosePopup();
+}
+
+}  // namespace
+
+void TCommand::EntryError32767() {
+  EntryErrorBox("   ENTRY MUST BE BETWEEN", "       0  AND  32767      ");
+}
+
+void TCommand::EntryError30() { EntryErrorBox("   ENTRY MUST BE BETWEEN", "        0.0  AND  3.0"); }
+
+void TCommand::EntryError10() { EntryErrorBox("   ENTRY MUST BE BETWEEN", "        0.0  AND  1.0"); }
+
+void TCommand::EntryError9() {
+  EntryErrorBox("   ENTRY MUST BE BETWEEN", "         0  AND  9      ");
+}
+
+void TCommand::EntryErrorGreaterThanHeight() {
+  EntryErrorBox("   ENTRY MUST NOT EXCEED", "      PICTURE HEIGHT");
+}
+
+void TCommand::EntryErrorGreaterThanWidth() {
+  EntryErrorBox("   ENTRY MUST NOT EXCEED", "       PICTURE WIDTH");
+}
+
+void TCommand::EntryErrorStartGEnd() {
+  EntryErrorBox(" START VALUE MUST BE LESS", "      THAN END VALUE");
+}
+
+void TCommand::EntryErrorEndLStart() {
+  EntryErrorBox("END VALUE MUST BE GREATER", "       THAN START");
+}
+
+void TCommand::MallocError() {
+  closegraph();
+  cputs_text("Malloc Memory Error!\n");
+  const char* home = FileMan.VexdralPath;
+  if (home[0] != '\0') {
+    setdisk(FileMan.ReturnDriveNumber(home[0]) - 1);
+    dos_chdir(home);
+  }
+  dos_exit(1);
+}

@@ -1,0 +1,166 @@
+// Typed entry on the graphics screen: the one way the system takes text from
+// the keyboard. Characters are echoed where they are typed, behind them a
+// blinking underscore.
+//
+// The cursor blinks on the clock, not on the speed of the loop: it is drawn
+// and erased only when its quarter-second phase changes, and the loop's own
+// polls of the mouse and the keyboard let the machine wait between passes, so
+// an entry that waits for a key costs next to nothing.
+#include <cstdint>
+#include <cstring>
+
+#include "mouse/mouse.h"
+#include "options/tcommand.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+
+using namespace platform;
+
+namespace {
+
+// The characters that each kind of field takes.
+const char kWholeNumbers[] = "1234567890";
+const char kDecimalNumbers[] = "1234567890.";
+const char kNamesAndPaths[] =
+    "1234567890:.\\ -@_!?abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$*%^&#~";
+
+// The longest entry any field asks for is 65 characters; this is room to spare.
+constexpr int kLongestEntry = 127;
+
+// How long the cursor stays shown, and stays away.
+constexpr uint64_t kBlinkMs = 250;
+
+const char uBarStr[2] = "_";
+
+// The blink phase of the cursor, counted from the last restart.
+class Blink {
+ public:
+  Blink() : start_(now_ms()) {}
+  void Restart() { start_ = now_ms(); }
+  // The phase 0, 1, 2 ... of the cycle of `phases` steps.
+  int Phase(int phases) const {
+    return static_cast<int>(((now_ms() - start_) / kBlinkMs) % static_cast<uint64_t>(phases));
+  }
+
+ private:
+  uint64_t start_;
+};
+
+}  // namespace
+
+int TCommand::GetGrString(char* inputString, int Length, int x, int y, int FC, int BC, int type) {
+  while (kbhit()) getch();
+
+  const char* TYPE = type == 2 ? kDecimalNumbers : type == 3 ? kNamesAndPaths : kWholeNumbers;
+  if (Length > kLongestEntry) Length = kLongestEntry;
+  char TempString[kLongestEntry + 1] = {};
+  int LetterPosition[kLongestEntry + 2] = {};
+  int CurrentLetter = 1;
+  int InputChar = 0;
+  char InputCharStr[2] = {0, 0};
+  int LToggle = Length >= 1 ? 1 : 2;  // a field without room takes nothing
+
+  mouse.Hide();
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  moveto(x, y);
+
+  Blink blink;
+  bool cursorShown = false;
+  while (LToggle == 1) {
+    if (CurrentLetter > Length) {
+      TempString[CurrentLetter - 1] = '\0';
+      LToggle = 0;
+    } else if (mouse.Pressed(0)) {
+      if (CurrentLetter == 1) {
+        LToggle = 2;
+      } else {
+        TempString[CurrentLetter - 1] = '\0';
+        LToggle = 0;
+      }
+    } else if (mouse.Pressed(1)) {
+      LToggle = 2;
+    } else {
+      bool wanted = blink.Phase(2) == 0;
+      if (wanted != cursorShown) {
+        DoCursor(wanted ? 1 : 0, FC, BC);
+        cursorShown = wanted;
+      }
+      if (kbhit()) {
+        InputChar = GetGrChar(FC, BC);  // erases the cursor
+        cursorShown = false;
+        InputCharStr[0] = static_cast<char>(InputChar);
+        if (InputChar == 13 || InputChar == 10) {
+          if (CurrentLetter == 1) {
+            LToggle = 2;
+          } else {
+            TempString[CurrentLetter - 1] = '\0';
+            LToggle = 0;
+          }
+        } else if (InputChar == 27) {
+          TempString[0] = '\0';
+          LToggle = 2;
+        } else if (InputChar == 8) {
+          if (CurrentLetter > 1) {
+            CurrentLetter--;
+            setcolor(BC);
+            moveto(LetterPosition[CurrentLetter], gety());
+            char gone[2] = {TempString[CurrentLetter - 1], '\0'};
+            outtext(gone);
+            moveto(LetterPosition[CurrentLetter], gety());
+          }
+          DoCursor(1, BC, BC);
+        } else if (InputChar == 0) {
+          // An extended key (a cursor or function key) is no character: its
+          // scan code that follows is passed over with it.
+          if (kbhit()) getch();
+        } else if (InputChar > 0 && std::strchr(TYPE, InputChar) != nullptr) {
+          TempString[CurrentLetter - 1] = InputCharStr[0];
+          setcolor(FC);
+          LetterPosition[CurrentLetter] = getx();
+          outtext(InputCharStr);
+          CurrentLetter++;
+        }
+        blink.Restart();  // the cursor shows at once at its new place
+      }
+    }
+  }
+  if (cursorShown) DoCursor(0, FC, BC);
+
+  if (inputString != nullptr) {
+    if (LToggle == 0) {
+      std::memcpy(inputString, TempString, std::strlen(TempString) + 1);
+    } else {
+      inputString[0] = '\0';
+    }
+  }
+  mouse.Show();
+  return LToggle;
+}
+
+int TCommand::GetGrChar(int Col, int BCC) {
+  // While no key comes: white cursor, none, cursor in the text colour, none.
+  Blink blink;
+  int phase = -1;
+  while (!kbhit()) {
+    int now = blink.Phase(4);
+    if (now != phase) {
+      phase = now;
+      switch (phase) {
+        case 0: DoCursor(1, 15, BCC); break;
+        case 2: DoCursor(1, Col, BCC); break;
+        default: DoCursor(0, 0, BCC); break;
+      }
+    }
+  }
+  int code = getch();
+  DoCursor(0, 0, BCC);
+  return static_cast<signed char>(code);
+}
+
+void TCommand::DoCursor(int on, int color, int BKColor) {
+  setcolor(on != 0 ? color : BKColor);
+  int oldX = getx();
+  outtext(uBarStr);
+  moveto(oldX, gety());
+}
