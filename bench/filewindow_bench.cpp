@@ -1,0 +1,128 @@
+// The file window's listing of a host directory of 10,000 files whose long
+// names need 8.3 aliases, beside a plain opendir/readdir pass over the same
+// directory. The listing is timed twice: with the platform's cached names of
+// the directory (a repaint of an unchanged directory) and with the cache
+// dropped first (the first look at it).
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "files/tfileman.h"
+#include "mouse/mouse.h"
+#include "platform/backend.h"
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/graphics.h"
+#include "platform/mousedrv.h"
+#include "screen/tdisplay.h"
+#include "shell/vexdral.h"
+
+namespace {
+
+constexpr int kFiles = 10000;
+
+class NullBackend : public platform::Backend {
+ public:
+  int open_screen(std::string*) override { return 0; }
+  void close_screen() override {}
+  uint64_t now_ms() override { return clock; }
+  uint64_t time_of_day_ms() override { return clock; }
+  void pump() override {}
+  void idle(unsigned ms) override { clock += ms; }
+  void sleep(unsigned ms) override { clock += ms; }
+  uint64_t clock = 0;
+};
+
+// The directory of 10,000 files, made once for the run.
+std::string g_dir;
+
+void MakeDirectory() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vexdral-bench-XXXXXX").string();
+  if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+  g_dir = tmpl;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "a scene with a long name %05d.pov", i);
+    const int fd = open((g_dir + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) std::abort();
+    close(fd);
+  }
+}
+
+struct System {
+  System() {
+    platform::set_backend(std::make_unique<NullBackend>());
+    platform::resetmouse();
+    BuildGlobals();
+    mouse.Enable();
+    Display.StartDisplayMode();
+    Display.Screen();
+    platform::dos_unmount_all();
+    platform::dos_mount('C', g_dir);
+    platform::resetdos();
+    platform::dos_chdir("C:\\");
+  }
+  ~System() {
+    DestroyGlobals();
+    platform::dos_unmount_all();
+    platform::set_backend(nullptr);
+  }
+};
+
+void BM_ReadDirectory_Cached(benchmark::State& state) {
+  System s;
+  FileMan.ReadDirectory();
+  for (auto _ : state) {
+    FileMan.ReadDirectory();
+    benchmark::DoNotOptimize(FileMan.NumOfFiles);
+  }
+  state.counters["listed"] = FileMan.NumOfFiles;
+}
+BENCHMARK(BM_ReadDirectory_Cached)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDirectory_FirstLook(benchmark::State& state) {
+  System s;
+  for (auto _ : state) {
+    platform::dosfs::invalidate_all();
+    FileMan.ReadDirectory();
+    benchmark::DoNotOptimize(FileMan.NumOfFiles);
+  }
+  state.counters["listed"] = FileMan.NumOfFiles;
+}
+BENCHMARK(BM_ReadDirectory_FirstLook)->Unit(benchmark::kMillisecond);
+
+void BM_OpendirReaddir(benchmark::State& state) {
+  int count = 0;
+  for (auto _ : state) {
+    count = 0;
+    DIR* d = opendir(g_dir.c_str());
+    if (d == nullptr) std::abort();
+    while (const dirent* e = readdir(d)) {
+      benchmark::DoNotOptimize(e->d_name[0]);
+      ++count;
+    }
+    closedir(d);
+  }
+  state.counters["entries"] = count;
+}
+BENCHMARK(BM_OpendirReaddir)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MakeDirectory();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  std::filesystem::remove_all(g_dir, ec);
+  return 0;
+}

@@ -1,0 +1,235 @@
+// The program locations: where POV-Ray and the system itself live, set up on
+// the first start and changed later from the "CONFIG" menu; and "START.BAT".
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "files/filework.h"
+#include "files/tfileman.h"
+#include "mouse/mouse.h"
+#include "options/tcommand.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "screen/tdisplay.h"
+#include "screen/tpopup.h"
+
+using namespace platform;
+
+namespace {
+
+// The places of the "PATHS TO PROGRAMS" dialog.
+constexpr int kPovBox[4] = {110, 140, 545, 155};
+constexpr int kOwnBox[4] = {110, 180, 545, 195};
+constexpr int kOkButton[4] = {190, 204, 80, 24};
+constexpr int kSecondButton[4] = {370, 204, 80, 24};
+
+bool InBox(const int (&r)[4]) { return mouse.InBox(r[0], r[1], r[2], r[3]); }
+bool InButton(const int (&b)[4]) { return mouse.InBox(b[0], b[1], b[0] + b[2], b[1] + b[3]); }
+void Frame(const int (&r)[4], int c1, int c2) { Display.BorderBox(r[0], r[1], r[2], r[3], c1, c2); }
+
+// A path box holds 53 characters: a path is typed and shown within it, so
+// that nothing is drawn past the dialog.
+constexpr int kPathBoxChars = 53;
+
+// Draws a path in its box: as much of it as the box holds.
+void DrawPath(int y, const char* path) {
+  FixedString<kPathBoxChars + 1> shown = path;
+  mouse.Hide();
+  setcolor(Display.MColor1);
+  outtextxy(114, y, shown);
+  mouse.Show();
+}
+
+// A typed path that names its drive and starts at that drive's root is kept
+// as typed. Any other (no drive, or relative to a drive's current directory,
+// as in C:POV) is replaced by the full path of the directory the search
+// found, so that the batch files can change to it from anywhere.
+void KeepAsFullPath(char* typed, std::size_t size) {
+  const bool full = FileMan.ReturnDriveNumber(typed[0]) != 0 && typed[1] == ':' && typed[2] == '\\';
+  if (full) return;
+  filework::SavedDir back;
+  setdisk(FileMan.ReturnDriveNumber(typed[0]) - 1);
+  if (dos_chdir(typed) != 0) return;
+  char found[100];
+  filework::ReadCurrentDir(found, 80);
+  if (found[0] != '\0') std::snprintf(typed, size, "%s", found);
+}
+
+// One path box of the dialog: the typed entry, repeated until the program
+// file is found there or the entry is cancelled.
+template <std::size_t N>
+void ChangePath(FixedString<N>& path, const char* program, int y, void (TFileMan::*erase)(),
+                void (TFileMan::*show)()) {
+  filework::WorkBuffer Previous(100);
+  filework::WorkBuffer entry(100);
+  std::snprintf(Previous.get(), Previous.size(), "%s", path.c_str());
+  (FileMan.*erase)();
+  for (;;) {
+    entry.get()[0] = '\0';
+    const int result =
+        Command.GetGrString(entry.get(), kPathBoxChars, 114, y, Display.MColor1, Display.MColor2, 3);
+    if (result != 0) {
+      path = Previous.get();
+      break;
+    }
+    if (FileMan.Search(entry.get(), program) == 1) {
+      KeepAsFullPath(entry.get(), entry.size());
+      path = entry.get();
+      break;
+    }
+    Display.NotFound(program);
+    (FileMan.*erase)();
+  }
+  (FileMan.*show)();
+}
+
+// Both dialogs: `first` for the first use ("EXIT"), else the menu's ("CANCEL").
+void ProgramLocations(bool first) {
+  TFileMan& f = FileMan;
+  TPopup Window;
+  Window.DisplayWindow(100, 100, 455, 140);
+  filework::WorkBuffer OldPOV(100);
+  filework::WorkBuffer OldOwn(100);
+  mouse.Hide();
+  setcolor(Display.MColor3);
+  line(103, 120, 552, 120);
+  setcolor(Display.MColor5);
+  outtextxy(200, 106, "        PATHS TO PROGRAMS");
+  setcolor(Display.MColor1);
+  outtextxy(110, 126, "POVRAY.EXE  -  POV RAYTRACER");
+  outtextxy(110, 166, "VEXDRAL.EXE -  VEXDRAL");
+  mouse.Show();
+  Frame(kPovBox, 7, 8);
+  Frame(kOwnBox, 7, 8);
+  f.ShowPOVExePath();
+  f.ShowVexdralPath();
+
+  std::snprintf(OldPOV.get(), OldPOV.size(), "%s", f.POVExePath.c_str());
+  std::snprintf(OldOwn.get(), OldOwn.size(), "%s", f.VexdralPath.c_str());
+
+  const char* second = first ? "EXIT" : "CANCEL";
+  Display.ShowButton(kOkButton[0], kOkButton[1], kOkButton[2], kOkButton[3], "O.K.");
+  Display.ShowButton(kSecondButton[0], kSecondButton[1], kSecondButton[2], kSecondButton[3], second);
+  Display.StatusLine("ENTER NEW PROGRAM LOCATIONS ");
+
+  for (;;) {
+    if (!mouse.Pressed(0)) continue;
+    if (InBox(kPovBox)) {
+      Frame(kPovBox, Display.MColor5, Display.MColor6);
+      f.ChangePOVExePath();
+      Frame(kPovBox, 7, 8);
+    } else if (InBox(kOwnBox)) {
+      Frame(kOwnBox, Display.MColor5, Display.MColor6);
+      f.ChangeVexdralPath();
+      Frame(kOwnBox, 7, 8);
+    } else if (InButton(kOkButton)) {
+      Display.PushButton(kOkButton[0], kOkButton[1], kOkButton[2], kOkButton[3], "O.K.");
+      if (f.POVExePath.size() > 1 && f.VexdralPath.size() > 1) {
+        f.SaveCFG();
+        f.SaveStartBat();
+      }
+      break;
+    } else if (InButton(kSecondButton)) {
+      Display.PushButton(kSecondButton[0], kSecondButton[1], kSecondButton[2], kSecondButton[3],
+                         second);
+      if (first) {
+        closegraph();
+        cputs_text("Program Terminated.\n");
+        if (!f.VexdralPath.empty()) dos_chdir(f.VexdralPath);
+        dos_exit(1);
+      }
+      f.POVExePath = OldPOV.get();
+      f.VexdralPath = OldOwn.get();
+      break;
+    }
+  }
+  Window.ClosePopup();
+}
+
+}  // namespace
+
+void TFileMan::FirstUse() {
+  mouse.SetGraphicsCursor(gdef);
+  Display.StatusLine("SEARCHING FOR .EXE FILES...");
+  if (Search(CurrentPath, "VEXDRAL.EXE") == 1) {
+    char here[100];
+    filework::ReadCurrentDir(here, 80);
+    VexdralPath = here;
+    Display.Found("VEXDRAL.EXE");
+  } else {
+    Display.NotFound("VEXDRAL.EXE");
+  }
+  GetProgramLocations1();
+  mouse.SetGraphicsCursor(hourglass);
+}
+
+int TFileMan::Search(const char* SPath, const char* SName) {
+  if (SPath == nullptr || SPath[0] == '\0' || SName == nullptr) return 0;
+  filework::SavedDir back;
+  setdisk(ReturnDriveNumber(SPath[0]) - 1);
+  int hit = 0;
+  if (dos_chdir(SPath) == 0) {
+    ffblk ff;
+    for (int done = dos_findfirst("*.*", &ff, FA_DIREC); done == 0; done = dos_findnext(&ff)) {
+      if (strcasecmp(ff.ff_name, SName) == 0) hit = 1;
+    }
+  }
+  back.Restore();
+  return hit;
+}
+
+void TFileMan::GetProgramLocations1() { ProgramLocations(true); }
+void TFileMan::GetProgramLocations() { ProgramLocations(false); }
+
+void TFileMan::ChangePOVExePath() {
+  Display.StatusLine("ENTER NEW PATH (EX. C:POV) - RT. CLICK TO CANCLE");
+  Display.StatusLine("ENTER NEW POVRAY.EXE PATH - RT. CLICK CANCELS ");
+  ChangePath(POVExePath, "POVRAY.EXE", 144, &TFileMan::ErasePOVExePath, &TFileMan::ShowPOVExePath);
+}
+
+void TFileMan::ChangeVexdralPath() {
+  Display.StatusLine("ENTER NEW PATH (EX. C:POV) - RT. CLICK TO CANCLE");
+  ChangePath(VexdralPath, "VEXDRAL.EXE", 184, &TFileMan::EraseVexdralPath,
+             &TFileMan::ShowVexdralPath);
+}
+
+void TFileMan::ShowPOVExePath() {
+  ErasePOVExePath();
+  DrawPath(144, POVExePath);
+}
+
+void TFileMan::ErasePOVExePath() {
+  mouse.Hide();
+  setfillstyle(SOLID_FILL, Display.MColor2);
+  bar(112, 142, 543, 153);
+  mouse.Show();
+}
+
+void TFileMan::ShowVexdralPath() {
+  EraseVexdralPath();
+  DrawPath(184, VexdralPath);
+}
+
+void TFileMan::EraseVexdralPath() {
+  mouse.Hide();
+  setfillstyle(SOLID_FILL, Display.MColor2);
+  bar(112, 182, 543, 193);
+  mouse.Show();
+}
+
+void TFileMan::SaveStartBat() {
+  filework::SavedDir back;
+  if (!filework::GoTo(VexdralPath)) return;
+  std::FILE* BATFile = dos_fopen("START.BAT", "w");
+  if (BATFile == nullptr) return;
+  const char* p = VexdralPath.c_str();
+  const std::size_t n = VexdralPath.size();
+  std::fputs("@ECHO OFF\n", BATFile);
+  std::fprintf(BATFile, "%.2s\n", p);
+  std::fprintf(BATFile, "cd%s\n", n > 2 ? p + 2 : "");
+  std::fputs("VEXDRAL.EXE /s \n", BATFile);
+  std::fputs("E.BAT\n", BATFile);
+  std::fclose(BATFile);
+}

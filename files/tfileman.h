@@ -1,0 +1,114 @@
+// Files, configuration and launching. One global object, `FileMan`.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/fixedstring.h"
+
+// One entry of the batch runner's queue.
+struct BFL {
+  FixedString<13> BatchFileName;
+};
+extern BFL BatchFileList[50];
+extern int16_t NumOfBatchFiles;
+
+// One entry of the file window's listing: a file's 8.3 name, or a directory
+// written as "<", its name, "\" when the name holds a point, and ">". A
+// directory with a point in a name of 12 characters takes 15 characters with
+// its marks, so an entry holds 15.
+struct FL {
+  FixedString<16> FileName;
+};
+constexpr int kMaxListing = 500;  // entries of the listing
+constexpr int kPageEntries = 48;  // entries of one page of the window
+extern FL FileList[kMaxListing];  // the whole listing of the current directory
+extern FL WindowList[kPageEntries];  // the page shown
+
+class TFileMan {
+ public:
+  int16_t CFGVersion;
+  FixedString<100> POVExePath;   // POV-Ray's directory, with its drive letter
+  FixedString<100> VexdralPath;  // the system's own directory, with its drive letter
+  int16_t DefaultOutput;
+  FixedString<100> DefaultOutputPath;
+  int16_t CurrentPage;
+  int16_t NumOfPages;
+  FixedString<13> Last1, Last2, Last3, Last4, Last5;
+  char* CurrentPath;  // 100 characters, owned
+  FixedString<19> User1, User2, User3, User4;
+  FixedString<100> UserPath1, UserPath2, UserPath3, UserPath4;
+  FixedString<29> UserParam1, UserParam2, UserParam3, UserParam4;
+  FixedString<13> UserFileName1, UserFileName2, UserFileName3, UserFileName4;
+  FixedString<13> FileMask, FileMask2, FileMask3;
+  int16_t NumOfMasks;
+  int16_t LastPageFiles;
+  uint16_t CurrentDrive;
+  uint16_t NDrives;
+  uint16_t NumOfFiles;
+  int16_t CurrentFile;
+  char CurrentDriveStr[3];
+  char BackSlashStr[2];
+  FixedString<13> LibraryPathsFileName;
+
+  TFileMan();
+  ~TFileMan();
+  TFileMan(const TFileMan&) = delete;
+  TFileMan& operator=(const TFileMan&) = delete;
+
+  // Configuration ("VEXDRAL.CFG").
+  void LoadCFG();      // the start-up load: configuration, history, option file, screen
+  void LoadCFG1();     // reads "VEXDRAL.CFG" in the current directory (or runs FirstUse)
+  void OldLoadCFG1();  // reads the untagged layout
+  void SaveCFG();      // writes layout "VER1.3" into VexdralPath
+  [[noreturn]] void MallocError();
+
+  // Program locations and first use.
+  void FirstUse();
+  // 1 when directory SPath holds a file or directory named SName (any case).
+  // The current drive and directory are the same before and after.
+  int Search(const char* SPath, const char* SName);
+  void GetProgramLocations1();  // at the first use: "O.K." and "EXIT"
+  void GetProgramLocations();   // from the menu: "O.K." and "CANCEL"
+  void ChangePOVExePath();
+  void ChangeVexdralPath();
+  void ShowPOVExePath();
+  void ShowVexdralPath();
+  void ErasePOVExePath();
+  void EraseVexdralPath();
+  void SaveStartBat();  // writes "START.BAT" into VexdralPath
+
+  // The file window.
+  void PaintFileWindow();
+  void ShowDrives(unsigned Drives);
+  void ShowPath(const char* CPath);
+  void ReadDirectory();
+  void ShowArrows();
+  void EraseArrows();
+  void CopyPageToWindow(int PageNumber);
+  void ShowWindowList();
+  void EraseWindowList();
+  int ReturnSelected();  // the entry under the remembered mouse position, or 99
+  void HighlightFile();
+  void UnhighlightFile();
+  int ReturnDriveNumber(char Letter);  // A = 1 ... I = 9, either case; 0 for anything else
+  // The drive row and the path line, tested on the remembered mouse position:
+  // a drive letter chooses its drive, the path line opens the mask dialog.
+  // Returns 1 when one of them was hit.
+  int WindowControls();
+  // Makes drive k (0 = A) current and repaints the window; 0 (nothing changes)
+  // when the drive has no directory behind it.
+  int ChooseDrive(int k);
+  void ChangeFileMask();
+  int GetFileMask();
+  void EraseFileMask();
+
+  // Drag and drop in the file window.
+  void FileMaint();
+  void FileMaintDClick();
+
+  // Launching: the history of the last option files ("SL.FL").
+  void SaveLast();
+  void LoadLast();
+};
+
+extern TFileMan& FileMan;
