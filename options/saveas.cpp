@@ -120,10 +120,9 @@ void TCommand::ChangeSaveAs() {
     for (const char* p = TempString; *p != '\0'; ++p) {
       if (*p == '\\' || *p == ':') name = p + 1;
     }
-    char base[9] = {};
-    std::strncpy(base, name, 8);
-    if (char* point = std::strchr(base, '.')) *point = '\0';
-    if (base[0] == '\0') {
+    FixedString<9> base = name;
+    if (char* point = std::strchr(base.data(), '.')) *point = '\0';
+    if (base.empty()) {
       DefFileName = PreviousValue;  // nothing left to name a file by
     } else {
       DefFileName = base;

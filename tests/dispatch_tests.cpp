@@ -498,7 +498,9 @@ TEST_F(DispatchTest, GridButtonsAndGaps) {
     PressAt(k.x, k.y);
     FileCheck();
     EXPECT_EQ(Now() >= t0 + 250, k.pressed);
-    if (!k.pressed) EXPECT_TRUE(testsupport::Pixels() == before);
+    if (!k.pressed) {
+      EXPECT_TRUE(testsupport::Pixels() == before);
+    }
     EXPECT_EQ(Quit, 0);
   }
 }

@@ -125,7 +125,9 @@ TEST_F(OutputPathTest, LongPathIsShownInsideTheField) {
     for (int x = 0; x < 640; x++) {
       const bool changed = before[y * 640 + x] != after[y * 640 + x];
       const bool field = x >= 112 && x <= 543 && y >= 172 && y <= 183;
-      if (!field) EXPECT_FALSE(changed) << x << "," << y;
+      if (!field) {
+        EXPECT_FALSE(changed) << x << "," << y;
+      }
       if (field && after[y * 640 + x] == Display.MColor1) drawn++;
     }
   }
