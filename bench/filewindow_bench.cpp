@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_system.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "platform/backend.h"
@@ -27,18 +28,6 @@
 namespace {
 
 constexpr int kFiles = 10000;
-
-class NullBackend : public platform::Backend {
- public:
-  int open_screen(std::string*) override { return 0; }
-  void close_screen() override {}
-  uint64_t now_ms() override { return clock; }
-  uint64_t time_of_day_ms() override { return clock; }
-  void pump() override {}
-  void idle(unsigned ms) override { clock += ms; }
-  void sleep(unsigned ms) override { clock += ms; }
-  uint64_t clock = 0;
-};
 
 // The directory of 10,000 files, made once for the run.
 std::string g_dir;
@@ -56,24 +45,15 @@ void MakeDirectory() {
   }
 }
 
-struct System {
+struct System : bench::SystemOnNullBackend {
   System() {
-    platform::set_backend(std::make_unique<NullBackend>());
-    platform::resetmouse();
-    BuildGlobals();
-    mouse.Enable();
-    Display.StartDisplayMode();
     Display.Screen();
     platform::dos_unmount_all();
     platform::dos_mount('C', g_dir);
     platform::resetdos();
     platform::dos_chdir("C:\\");
   }
-  ~System() {
-    DestroyGlobals();
-    platform::dos_unmount_all();
-    platform::set_backend(nullptr);
-  }
+  ~System() { platform::dos_unmount_all(); }
 };
 
 void BM_ReadDirectory_Cached(benchmark::State& state) {

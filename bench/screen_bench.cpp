@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "bench/bench_system.h"
 #include "mouse/mouse.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
@@ -13,31 +14,8 @@
 
 namespace {
 
-class NullBackend : public platform::Backend {
- public:
-  int open_screen(std::string*) override { return 0; }
-  void close_screen() override {}
-  uint64_t now_ms() override { return clock; }
-  uint64_t time_of_day_ms() override { return clock; }
-  void pump() override {}
-  void idle(unsigned ms) override { clock += ms; }
-  void sleep(unsigned ms) override { clock += ms; }
-  uint64_t clock = 0;
-};
-
-struct System {
-  System() {
-    platform::set_backend(std::make_unique<NullBackend>());
-    platform::resetmouse();
-    BuildGlobals();
-    mouse.Enable();
-    Display.StartDisplayMode();
-    mouse.Show();
-  }
-  ~System() {
-    DestroyGlobals();
-    platform::set_backend(nullptr);
-  }
+struct System : bench::SystemOnNullBackend {
+  System() { mouse.Show(); }
 };
 
 void BM_MainScreenRepaint(benchmark::State& state) {

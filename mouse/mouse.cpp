@@ -129,28 +129,32 @@ void Mouse::Move(int nx, int ny) {
   Call(4, 0, static_cast<uint16_t>(nx), static_cast<uint16_t>(ny));
 }
 
+namespace {
+
+// Press (service 5) or release (service 6) data of button b; the place is
+// remembered only when something happened.
+int ButtonData(uint16_t service, int b) {
+  MouseRegs r = Call(service, static_cast<uint16_t>(b));
+  Mouse::button = static_cast<uint8_t>(r.ax);
+  if (r.bx != 0) {
+    Mouse::x = static_cast<int16_t>(r.cx);
+    Mouse::y = static_cast<int16_t>(r.dx);
+  }
+  return r.bx;
+}
+
+}  // namespace
+
 int Mouse::Pressed(int b) {
   if (!exists || !enabled) return 0;
   if (handlerInstalled && b >= 0 && b <= 2) return event & kPressBit[b];
-  MouseRegs r = Call(5, static_cast<uint16_t>(b));
-  button = static_cast<uint8_t>(r.ax);
-  if (r.bx != 0) {
-    x = static_cast<int16_t>(r.cx);
-    y = static_cast<int16_t>(r.dx);
-  }
-  return r.bx;
+  return ButtonData(5, b);
 }
 
 int Mouse::Released(int b) {
   if (!exists || !enabled) return 0;
   if (handlerInstalled && b >= 0 && b <= 2) return event & kReleaseBit[b];
-  MouseRegs r = Call(6, static_cast<uint16_t>(b));
-  button = static_cast<uint8_t>(r.ax);
-  if (r.bx != 0) {
-    x = static_cast<int16_t>(r.cx);
-    y = static_cast<int16_t>(r.dx);
-  }
-  return r.bx;
+  return ButtonData(6, b);
 }
 
 void Mouse::Position() {

@@ -1,0 +1,43 @@
+// The system's global objects on a backend that never waits, for benchmarks.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "mouse/mouse.h"
+#include "platform/backend.h"
+#include "platform/graphics.h"
+#include "platform/mousedrv.h"
+#include "screen/tdisplay.h"
+#include "shell/vexdral.h"
+
+namespace bench {
+
+class NullBackend : public platform::Backend {
+ public:
+  int open_screen(std::string*) override { return 0; }
+  void close_screen() override {}
+  uint64_t now_ms() override { return clock; }
+  uint64_t time_of_day_ms() override { return clock; }
+  void pump() override {}
+  void idle(unsigned ms) override { clock += ms; }
+  void sleep(unsigned ms) override { clock += ms; }
+  uint64_t clock = 0;
+};
+
+// Builds the globals with the mouse enabled and the screen in graphics mode.
+struct SystemOnNullBackend {
+  SystemOnNullBackend() {
+    platform::set_backend(std::make_unique<NullBackend>());
+    platform::resetmouse();
+    BuildGlobals();
+    mouse.Enable();
+    Display.StartDisplayMode();
+  }
+  ~SystemOnNullBackend() {
+    DestroyGlobals();
+    platform::set_backend(nullptr);
+  }
+};
+
+}  // namespace bench
