@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -72,6 +73,16 @@ int SdlBackend::open_screen(std::string* why) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (why) *why = SDL_GetError();
+      return grNotDetected;
+    }
+    // Without a display SDL falls back to drivers that show nobody anything;
+    // take one only when the user asked for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+      if (why) *why = "no display to open a window on";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return grNotDetected;
     }
     video_ = true;
