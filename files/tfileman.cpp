@@ -60,8 +60,6 @@ int TFileMan::ReturnDriveNumber(char Letter) {
   return 0;  // no drive: a change to drive 0 - 1 leaves the current drive
 }
 
-// Drag and drop, and the history of the last option files, are not built yet.
+// Drag and drop is not built yet.
 void TFileMan::FileMaint() {}
 void TFileMan::FileMaintDClick() {}
-void TFileMan::SaveLast() {}
-void TFileMan::LoadLast() {}

@@ -106,7 +106,17 @@ class TFileMan {
   void FileMaint();
   void FileMaintDClick();
 
-  // Launching: the history of the last option files ("SL.FL").
+  // Launching: the system writes the commands into "E.BAT" and ends; the
+  // history of the last option files ("SL.FL") brings it back to its set.
+  void RunPOV();      // "RUN POV": POV-Ray on the current option file
+  void Edit();        // "EDIT": the editor on the current scene file
+  // The frame of every launch: the status message, the save prompt for a
+  // changed configuration, SaveDef, then "E.BAT" in VexdralPath with the
+  // drive and cd lines of WorkDir, the command lines, the way back to
+  // VexdralPath and "START.BAT"; the system then ends (TrueExit 0, Quit 1).
+  void Launch(const char* Message, const char* WorkDir, const char* const* Commands,
+              int NumCommands);
+  void AdjustLast();  // DefFileName to the head of the history
   void SaveLast();
   void LoadLast();
 };

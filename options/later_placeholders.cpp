@@ -5,8 +5,8 @@
 #include "screen/tdisplay.h"
 
 void FileManLoadDEFButton() {}
-void FileManRunPOV() {}
-void FileManEdit() {}
+void FileManRunPOV() { FileMan.RunPOV(); }
+void FileManEdit() { FileMan.Edit(); }
 void FileManRunUser(int) {}
 void FileManBatchRunner() {}
 void DisplayViewIncludeChain() {}

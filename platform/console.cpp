@@ -1,11 +1,17 @@
 // Keyboard queue and the 80 x 25 text screen.
 #include "platform/console.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/present.h"
@@ -183,6 +189,78 @@ std::string textscreen_line(int row) {
 }
 
 void textscreen_clear() { clear_cells(); }
+
+void textscreen_write(const char* text, std::size_t length) {
+  if (!text || length == 0) return;
+  for (std::size_t i = 0; i < length; ++i) put_char(static_cast<unsigned char>(text[i]));
+  ++g.generation;
+}
+
+std::vector<std::string> textscreen_lines() {
+  std::vector<std::string> lines;
+  for (int r = 0; r <= g.row && r < kTextRows; ++r) {
+    std::string line(kTextCols, ' ');
+    for (int c = 0; c < kTextCols; ++c) {
+      const unsigned char ch = g.cells[(r * kTextCols + c) * 2];
+      line[c] = ch < 0x20 || ch == 0x7f ? ' ' : static_cast<char>(ch);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool textscreen_save(const std::string& host_path) {
+  if (host_path.empty()) return false;
+  std::string text;
+  for (const std::string& line : textscreen_lines()) text += line + "\n";
+  // Written beside the old file and renamed over it, so a reader never finds
+  // half a screen.
+  std::string temp = host_path + ".new-XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t w = write(fd, text.data() + done, text.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+    } else {
+      done += static_cast<std::size_t>(w);
+    }
+  }
+  fchmod(fd, 0644);
+  if (close(fd) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), host_path.c_str()) == 0) return true;
+  unlink(temp.c_str());
+  return false;
+}
+
+bool textscreen_load(const std::string& host_path) {
+  std::FILE* f = host_path.empty() ? nullptr : std::fopen(host_path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<std::string> lines(1);
+  for (int ch; (ch = std::fgetc(f)) != EOF;) {
+    if (ch == '\n') {
+      lines.emplace_back();
+      continue;
+    }
+    // What goes past the width of the screen is cut off.
+    if (lines.back().size() >= static_cast<std::size_t>(kTextCols)) continue;
+    lines.back().push_back(ch < 0x20 || ch == 0x7f ? ' ' : static_cast<char>(ch));
+  }
+  std::fclose(f);
+  // Every line ends with a line end, the cursor's line included; text after
+  // the last line end (a file made by hand) is the cursor's line too.
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  clear_cells();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (char ch : lines[i]) put_char(static_cast<unsigned char>(ch));
+    if (i + 1 < lines.size()) new_line();
+  }
+  ++g.generation;
+  return true;
+}
 
 const uint8_t* textscreen_cells() { return g.cells; }
 

@@ -6,8 +6,10 @@
 // also written to the terminal the program was started from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -39,6 +41,20 @@ void cprintf_text(const char* format, ...) __attribute__((format(printf, 1, 2)))
 std::string textscreen_line(int row);  // row 1..25
 void textscreen_clear();
 const uint8_t* textscreen_cells();  // 4000 bytes
+
+// Writes text to the text screen only, not to the terminal (for output that
+// reaches the terminal by another way, such as a launched program's). Line
+// feed, carriage return, backspace and tab act as on a terminal.
+void textscreen_write(const char* text, std::size_t length);
+// The lines of the text screen from the top down to the cursor's line, each
+// without its trailing blanks; control characters read as blanks.
+std::vector<std::string> textscreen_lines();
+// Keeps the text screen in a host file (its lines, one a line) and brings it
+// back, so that a new start finds what the last program left there. The file
+// is replaced whole; load puts the lines back as written and the cursor after
+// them. false when the file cannot be written or read.
+bool textscreen_save(const std::string& host_path);
+bool textscreen_load(const std::string& host_path);
 
 // --- Input side: backends and tests. ---
 void key_input(int code);  // a character, or 0x100 + scan code for an extended key

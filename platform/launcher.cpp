@@ -1,6 +1,8 @@
 // The `vexdral` command line.
 #include "platform/launcher.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -10,9 +12,13 @@
 #include <sstream>
 
 #include "platform/backend.h"
+#include "platform/batch.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/headless.h"
 #include "platform/home.h"
+#include "platform/povray.h"
+#include "platform/programs.h"
 #include "platform/sdl_backend.h"
 #include "shell/vexdral.h"
 
@@ -111,11 +117,93 @@ bool parse(int argc, char** argv, Options* o, std::string* what) {
 
 }  // namespace
 
+HomeBatchHost::HomeBatchHost(const std::string& home)
+    : screen_file_(home.empty() ? std::string() : home + "/textscreen"),
+      povray_ini_(home.empty() ? std::string() : home + "/povray.ini") {}
+
+bool HomeBatchHost::ReadBatch(const std::string& path, std::vector<std::string>* lines) {
+  std::FILE* f = dos_fopen(path.c_str(), "r");
+  if (!f) return false;
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  lines->clear();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines->push_back(std::move(line));
+    start = end + 1;
+  }
+  return true;
+}
+
+bool HomeBatchHost::IsFile(const std::string& path) {
+  const std::string host = dos_host_path(path.c_str());
+  struct stat st;
+  return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
+  ProgramResult r;
+  switch (call.kind) {
+    case ProgramCall::kSystem:
+      r.status = RunSystem();
+      system_status_ = r.status;
+      // A system that did not end through its own exit path has not written
+      // E.BAT: going on would run the last launch again and again.
+      r.end_cycle = r.status != 0;
+      break;
+    case ProgramCall::kPovRay:
+      r.status = run_povray(call.args, PovrayRun{povray_ini_, "povray"});
+      break;
+    case ProgramCall::kEditor:
+      r.status = run_editor(call.args);
+      break;
+    case ProgramCall::kHost:
+      r.status = run_host_program(call.path, call.args);
+      break;
+  }
+  SaveScreen();
+  return r;
+}
+
+void HomeBatchHost::Say(const std::string& line) { say_line(line); }
+
+void HomeBatchHost::SaveScreen() {
+  if (!screen_file_.empty()) textscreen_save(screen_file_);
+}
+
+int run_cycle(HomeBatchHost& host) {
+  const char* const kStart = "C:\\VEXDRAL\\START.BAT";
+  BatchOutcome out;
+  try {
+    if (host.IsFile(kStart)) {
+      out = run_batch(host, kStart);
+    } else {
+      // No START.BAT yet (the first use): the system starts directly in its
+      // own directory, and the launch it prepares runs as from START.BAT.
+      out = run_batch_lines(host, {"@ECHO OFF", "VEXDRAL.EXE", "E.BAT"});
+    }
+  } catch (const ExitRequest& e) {
+    host.SaveScreen();
+    return e.status;
+  }
+  host.SaveScreen();
+  if (out.end == BatchOutcome::kLooping && host.system_status() == 0) return 1;
+  return host.system_status();
+}
+
 std::string launcher_usage() {
   return "usage: vexdral [--home DIR] [--scale N]\n"
          "       vexdral --headless --script FILE [--home DIR]\n"
          "\n"
-         "Runs VEXDRAL, the front-end for POV-Ray.\n"
+         "Runs VEXDRAL, the front-end for POV-Ray, as its START.BAT does: the system,\n"
+         "then what it launches through E.BAT (POV-Ray, the editor, other programs),\n"
+         "and the system again, until it is left for good.\n"
          "\n"
          "  --home DIR       the VEXDRAL home with its DOS drives (default: $VEXDRAL_HOME,\n"
          "                   else ~/.vexdral); laid out on the first run\n"
@@ -127,9 +215,10 @@ std::string launcher_usage() {
          "                     snap FILE.png; '#' starts a comment line\n"
          "  --help           this text\n"
          "\n"
-         "Exit status: the system's own; 1 when the home cannot be prepared, 2 for a\n"
-         "wrong command line or script, 3 when a script is used up while the system\n"
-         "waits for input, 4 when a script run passes its time limit.\n";
+         "Exit status: the system's own; 1 when the home cannot be prepared or its\n"
+         "batch files only hand over to each other, 2 for a wrong command line or\n"
+         "script, 3 when a script is used up while the system waits for input, 4 when\n"
+         "a script run passes its time limit.\n";
 }
 
 int launcher_run(int argc, char** argv) {
@@ -169,12 +258,10 @@ int launcher_run(int argc, char** argv) {
   }
 
   set_backend(std::move(chosen));
-  int status = 0;
-  try {
-    status = RunSystem();
-  } catch (const ExitRequest& e) {
-    status = e.status;
-  }
+  // The text screen as the last program left it, also in an earlier run.
+  HomeBatchHost host(home);
+  textscreen_load(host.screen_file());
+  const int status = run_cycle(host);
   std::fflush(stdout);
   set_backend(nullptr);
   return status;

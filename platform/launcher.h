@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/batch.h"
 
 namespace platform {
 
@@ -12,5 +15,35 @@ int launcher_run(int argc, char** argv);
 
 // The usage text of --help.
 std::string launcher_usage();
+
+// What the batch files of a VEXDRAL home run: the system (VEXDRAL.EXE, a new
+// start of it each time, on the backend in use), POV-Ray (POVRAY.EXE, with
+// the settings file "povray.ini" of the home), the editor and host programs.
+// After each program the text screen is kept in the home ("textscreen").
+class HomeBatchHost : public BatchHost {
+ public:
+  explicit HomeBatchHost(const std::string& home);
+  bool ReadBatch(const std::string& path, std::vector<std::string>* lines) override;
+  bool IsFile(const std::string& path) override;
+  ProgramResult Run(const ProgramCall& call) override;
+  void Say(const std::string& line) override;
+
+  void SaveScreen();
+  const std::string& screen_file() const { return screen_file_; }
+  int system_status() const { return system_status_; }  // of the last start of the system
+
+ private:
+  std::string screen_file_;
+  std::string povray_ini_;
+  int system_status_ = 0;
+};
+
+// The cycle that "START.BAT" makes: runs C:\VEXDRAL\START.BAT (or, before
+// there is one, starts the system in C:\VEXDRAL and goes on with E.BAT), and
+// every batch file and program it leads to, until a final exit leaves E.BAT
+// empty. A start of the system that ends with a status other than 0 ends the
+// cycle. Returns the status of the system's last start (1 when batch files
+// only handed over to each other).
+int run_cycle(HomeBatchHost& host);
 
 }  // namespace platform

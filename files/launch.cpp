@@ -1,0 +1,126 @@
+// Launching: "E.BAT" for POV-Ray and the editor, and the history of the last
+// option files in "SL.FL".
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "files/filework.h"
+#include "files/tfileman.h"
+#include "options/tcommand.h"
+#include "platform/dos.h"
+#include "screen/tdisplay.h"
+#include "shell/vexdral.h"
+
+using namespace platform;
+
+namespace {
+
+// A directory value the frame can write: a drive letter and a colon first.
+bool HasDrive(const char* Path) {
+  return FileMan.ReturnDriveNumber(Path[0]) != 0 && Path[1] == ':';
+}
+
+// The drive line ("C:") and the cd line ("cd\POV"; "cd" for a drive alone) of
+// a directory. A value without a drive gives no lines: the command then runs
+// in the system's own directory.
+void WriteDirectoryLines(std::FILE* BATFile, const char* Path) {
+  if (!HasDrive(Path)) return;
+  std::fprintf(BATFile, "%.2s\n", Path);
+  std::fprintf(BATFile, "cd%s\n", Path + 2);
+}
+
+}  // namespace
+
+void TFileMan::Launch(const char* Message, const char* WorkDir, const char* const* Commands,
+                      int NumCommands) {
+  Display.StatusLine(Message);
+  if (Command.ConfigChangesMade == 1) Command.ConfigSaveYNC();
+  Command.SaveDef();
+  // The system ends right after: the change of directory is not undone.
+  if (filework::GoTo(VexdralPath)) {
+    if (std::FILE* BATFile = dos_fopen("E.BAT", "w")) {
+      WriteDirectoryLines(BATFile, WorkDir);
+      for (int i = 0; i < NumCommands; i++) {
+        std::fputs(Commands[i], BATFile);
+        std::fputs("\n", BATFile);
+      }
+      WriteDirectoryLines(BATFile, VexdralPath);
+      std::fputs("START.BAT\n", BATFile);
+      std::fclose(BATFile);
+    }
+  }
+  TrueExit = 0;
+  Quit = 1;
+}
+
+void TFileMan::RunPOV() {
+  std::string Line = "POVRAY.EXE ";
+  Line += Command.DefFileName.c_str();
+  const char* Commands[1] = {Line.c_str()};
+  Launch("RUNNING POV... ", POVExePath, Commands, 1);
+}
+
+void TFileMan::Edit() {
+  std::string Line = "Edit ";
+  Line += Command.InputFileName.c_str();
+  const char* Commands[1] = {Line.c_str()};
+  Launch("EDITING POV FILE.. ", Command.InputFileNamePath, Commands, 1);
+}
+
+void TFileMan::AdjustLast() {
+  const char* Name = Command.DefFileName;
+  auto Same = [Name](const char* Entry) { return strncasecmp(Name, Entry, 13) == 0; };
+  if (Same(Last1)) return;
+  if (Same(Last2)) {
+    Last2 = Last1;
+  } else if (Same(Last3)) {
+    Last3 = Last2;
+    Last2 = Last1;
+  } else if (Same(Last4)) {
+    Last4 = Last3;
+    Last3 = Last2;
+    Last2 = Last1;
+  } else {
+    Last5 = Last4;
+    Last4 = Last3;
+    Last3 = Last2;
+    Last2 = Last1;
+  }
+  Last1 = Name;
+}
+
+void TFileMan::SaveLast() {
+  filework::WorkBuffer OldPath(100);
+  if (CurrentPath != nullptr) std::strncpy(OldPath.get(), CurrentPath, 99);
+  if (filework::GoTo(VexdralPath)) {
+    if (std::FILE* LastFile = dos_fopen("SL.FL", "w")) {
+      for (const char* Entry :
+           {Last1.c_str(), Last2.c_str(), Last3.c_str(), Last4.c_str(), Last5.c_str()}) {
+        std::fputs(Entry, LastFile);
+        std::fputs("\n", LastFile);
+      }
+      std::fclose(LastFile);
+    }
+  }
+  filework::GoTo(OldPath.get());
+}
+
+void TFileMan::LoadLast() {
+  filework::WorkBuffer OldPath(100);
+  if (CurrentPath != nullptr) std::strncpy(OldPath.get(), CurrentPath, 99);
+  if (filework::GoTo(VexdralPath)) {
+    if (std::FILE* LastFile = dos_fopen("SL.FL", "r")) {
+      // A line longer than a name keeps the first 12 characters.
+      FixedString<13>* Entries[5] = {&Last1, &Last2, &Last3, &Last4, &Last5};
+      std::string Line;
+      for (FixedString<13>* Entry : Entries) {
+        if (!filework::ReadLine(LastFile, &Line)) break;
+        *Entry = Line.c_str();
+      }
+      std::fclose(LastFile);
+    }
+  }
+  filework::GoTo(OldPath.get());
+}

@@ -1,0 +1,71 @@
+// The DOS batch processor: runs a batch file line by line as DOS does.
+//
+// Lines it knows:
+//   @ before a line          the line is not echoed
+//   ECHO OFF, ECHO ON        echo of the lines that follow (it starts on)
+//   ECHO text, ECHO., ECHO   a line of text, an empty line, the echo state
+//   REM ..., :label          nothing
+//   C:                       makes the drive current
+//   cd\POV, cd .., CD D:\X   changes a drive's current directory; "cd"
+//                            alone shows the current directory
+//   NAME args                a program, looked up in the current directory
+//                            (NAME as given when it has an extension, else
+//                            NAME.COM, NAME.EXE, NAME.BAT): a batch file takes
+//                            over for good (the one running does not come
+//                            back); VEXDRAL.EXE is the system, POVRAY.EXE is
+//                            POV-Ray, anything else a host program. "Edit"
+//                            (any case) not found there is the editor.
+// A program that cannot be found is reported ("Bad command or file name")
+// and the batch goes on. An empty line, or a line of blanks, does nothing.
+//
+// The batch processor reads its files and runs its programs through a
+// BatchHost, so that it can be driven from a table of lines; drives and
+// directories are those of the DOS services (platform/dos.h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProgramCall {
+  enum Kind { kSystem, kPovRay, kEditor, kHost };
+  Kind kind = kHost;
+  std::string path;  // the program file as found ("POVRAY.EXE", "C:\X\Y.EXE"); empty for the editor
+  std::string args;  // the rest of the line, leading blanks removed
+};
+
+struct ProgramResult {
+  int status = 0;
+  bool end_cycle = false;  // stop all batch processing now
+};
+
+class BatchHost {
+ public:
+  virtual ~BatchHost() = default;
+  // The lines of a batch file (a DOS path), without their line ends; false
+  // when it cannot be read.
+  virtual bool ReadBatch(const std::string& path, std::vector<std::string>* lines) = 0;
+  // Whether a file (not a directory) of that DOS path exists.
+  virtual bool IsFile(const std::string& path) = 0;
+  virtual ProgramResult Run(const ProgramCall& call) = 0;
+  // One line of output of the batch processor itself.
+  virtual void Say(const std::string& line) = 0;
+};
+
+// A batch chain that hands control from file to file this many times without
+// starting a program is stopped: it could only go round for ever.
+constexpr int kMaxBatchHops = 16;
+
+struct BatchOutcome {
+  enum End { kFinished, kEndedByProgram, kLooping, kUnreadable };
+  End end = kFinished;
+  int status = 0;  // of the last program that ran
+};
+
+// Runs the batch file at a DOS path, and every batch file it passes control to.
+BatchOutcome run_batch(BatchHost& host, const std::string& path);
+// Runs the given lines as a batch file.
+BatchOutcome run_batch_lines(BatchHost& host, std::vector<std::string> lines);
+
+}  // namespace platform

@@ -1,0 +1,528 @@
+// POV-Ray 3.7 behind "POVRAY.EXE".
+#include "platform/povray.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/programs.h"
+
+namespace platform {
+
+namespace {
+
+const char* const kSaid = "POVRAY.EXE: ";
+
+bool digits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+bool decimal(const std::string& s) {
+  int points = 0, numbers = 0;
+  for (char c : s) {
+    if (c == '.') {
+      ++points;
+    } else if (c >= '0' && c <= '9') {
+      ++numbers;
+    } else {
+      return false;
+    }
+  }
+  return points <= 1 && numbers > 0;
+}
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool value_fits(PovValue kind, const std::string& v) {
+  switch (kind) {
+    case PovValue::kNone:
+      return v.empty();
+    case PovValue::kWhole:
+      return digits(v);
+    case PovValue::kDecimal:
+      return decimal(v);
+    case PovValue::kOptionalDecimal:
+      return v.empty() || decimal(v);
+    case PovValue::kPath:
+      return !v.empty();
+    case PovValue::kAny:
+      return true;
+    case PovValue::kFormat:
+      return v.empty() || (std::strchr("TCNPJEHS", upper(v[0])) != nullptr &&
+                           (v.size() == 1 || digits(v.substr(1))));
+    case PovValue::kDisplayCodes:
+      for (char c : v) {
+        if (!std::isgraph(static_cast<unsigned char>(c))) return false;
+      }
+      return v.size() <= 2;
+  }
+  return false;
+}
+
+// The extension POV-Ray 3.7 gives a picture of a file type.
+std::string extension_of(char type) {
+  switch (type) {
+    case 'P':
+      return ".ppm";
+    case 'N':
+    case 'S':
+      return ".png";
+    case 'J':
+      return ".jpg";
+    case 'E':
+      return ".exr";
+    case 'H':
+      return ".hdr";
+    default:
+      return ".tga";  // T and C; T is the type our settings file gives
+  }
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string without_slash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// A number as POV-Ray reads a fraction, without needless digits.
+std::string fraction_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9f", v);
+  std::string s = buf;
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+// A switch matched against the table.
+struct Matched {
+  const PovSwitch* row = nullptr;  // nullptr: no switch of the table
+  std::string value;
+  bool fits = false;
+};
+
+Matched match(const std::string& token) {
+  Matched m;
+  if (token.size() < 2 || (token[0] != '+' && token[0] != '-')) return m;
+  std::size_t best = 0;
+  for (const PovSwitch& row : pov_switch_table()) {
+    const std::size_t n = std::strlen(row.key);
+    if (row.sign != token[0] || n < best || token.size() < 1 + n) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < n; ++i) same = same && upper(token[1 + i]) == row.key[i];
+    if (!same) continue;
+    if (m.row && n == best) continue;
+    m.row = &row;
+    best = n;
+  }
+  if (m.row) {
+    m.value = token.substr(1 + best);
+    m.fits = value_fits(m.row->value, m.value);
+  }
+  return m;
+}
+
+// Writes a file whole or not at all.
+bool write_file(const std::string& path, const std::string& text) {
+  std::string temp = path + ".new-XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t w = write(fd, text.data() + done, text.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+    } else {
+      done += static_cast<std::size_t>(w);
+    }
+  }
+  fchmod(fd, 0644);
+  if (close(fd) != 0) ok = false;
+  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  unlink(temp.c_str());
+  return false;
+}
+
+// A host path as POV-Ray 3.7 reads it in a switch: it splits its arguments
+// again at blanks and stops at some other characters, unless the path is in
+// quotes. "" for a path with a quote in it, which cannot be given at all.
+std::string path_arg(const std::string& path) {
+  if (path.find('"') != std::string::npos) return "";
+  for (char c : path) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("/._-+,~", c) == nullptr) {
+      return "\"" + path + "\"";
+    }
+  }
+  return path;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return !path.empty() && lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+const std::vector<PovSwitch>& pov_switch_table() {
+  using A = PovAction;
+  using V = PovValue;
+  static const std::vector<PovSwitch> table = {
+      {'+', "MV", V::kDecimal, A::kPass, ""},
+      {'+', "I", V::kPath, A::kScene, ""},
+      {'+', "FD", V::kNone, A::kFormatToPpm, "POV-Ray 3.7 writes no dump files"},
+      {'+', "FR", V::kNone, A::kFormatToPpm, "POV-Ray 3.7 writes no raw files"},
+      {'+', "F", V::kFormat, A::kPass, ""},
+      {'-', "F", V::kNone, A::kPass, ""},
+      {'+', "O", V::kPath, A::kOutput, ""},
+      {'+', "W", V::kWhole, A::kPass, ""},
+      {'+', "H", V::kWhole, A::kPass, ""},
+      {'-', "D", V::kNone, A::kPass, ""},
+      {'+', "D", V::kDisplayCodes, A::kDisplay, "no display and no terminal to show the render"},
+      {'+', "V", V::kNone, A::kPass, ""},
+      {'-', "V", V::kNone, A::kPass, ""},
+      {'+', "C", V::kNone, A::kPass, ""},
+      {'-', "C", V::kNone, A::kPass, ""},
+      {'+', "P", V::kNone, A::kPause, "no display and no terminal to wait for a key"},
+      {'-', "P", V::kNone, A::kPass, ""},
+      {'+', "X", V::kNone, A::kPass, ""},
+      {'-', "X", V::kNone, A::kPass, ""},
+      {'+', "Q", V::kWhole, A::kPass, ""},
+      {'-', "A", V::kNone, A::kPass, ""},
+      {'+', "A", V::kOptionalDecimal, A::kThreshold, "POV-Ray 3.7 takes a threshold after +A0"},
+      {'+', "J", V::kDecimal, A::kPass, ""},
+      {'+', "R", V::kWhole, A::kPass, ""},
+      {'-', "MB", V::kNone, A::kPass, ""},
+      {'+', "MB", V::kWhole, A::kPass, ""},
+      {'+', "S", V::kWhole, A::kLineStart, "POV-Ray 3.7 has a row window, counted from 1"},
+      {'+', "E", V::kWhole, A::kLineEnd, "POV-Ray 3.7 has a row window"},
+      {'+', "SR", V::kWhole, A::kRowStart, "POV-Ray 3.7 counts rows from 1"},
+      {'+', "SC", V::kWhole, A::kColStart, "POV-Ray 3.7 counts columns from 1"},
+      {'+', "ER", V::kWhole, A::kRowEnd, "POV-Ray 3.7 reads 1 as the whole height"},
+      {'+', "EC", V::kWhole, A::kColEnd, "POV-Ray 3.7 reads 1 as the whole width"},
+      {'+', "K", V::kDecimal, A::kPass, ""},
+      {'+', "MS", V::kAny, A::kDrop, "POV-Ray 3.7 has no symbol table size"},
+      {'+', "B", V::kAny, A::kDrop, "POV-Ray 3.7 has no output buffer (+B means bounding)"},
+      {'+', "L", V::kPath, A::kLibrary, ""},
+  };
+  return table;
+}
+
+std::vector<std::string> pov_option_words(const std::string& text) { return split_words(text); }
+
+PovTranslation pov_translate(const std::vector<std::string>& switches, const PovPlace& place) {
+  PovTranslation t;
+  auto host_path = [&](const std::string& dos) {
+    return place.host_path ? place.host_path(dos) : dos_host_path(dos.c_str());
+  };
+  auto note = [&](const std::string& text) { t.notes.push_back(kSaid + text); };
+  auto changed = [&](const std::string& from, const std::string& to, const char* why) {
+    note(from + " is now " + to + ": " + why);
+  };
+  const bool show = place.display || place.terminal;
+
+  // What the whole line decides: the picture's size, type and name.
+  std::vector<Matched> matched;
+  long height = 0, width = 0;
+  bool output_on = true;  // POV-Ray 3.7 writes a picture unless told not to
+  char type = 'T';
+  std::size_t last_output = switches.size();
+  for (std::size_t i = 0; i < switches.size(); ++i) {
+    matched.push_back(match(switches[i]));
+    const Matched& m = matched.back();
+    if (!m.row || !m.fits) continue;
+    const std::string key = std::string(1, m.row->sign) + m.row->key;
+    if (key == "+H") height = std::strtol(m.value.c_str(), nullptr, 10);
+    if (key == "+W") width = std::strtol(m.value.c_str(), nullptr, 10);
+    if (key == "-F") output_on = false;
+    if (key == "+F") {
+      output_on = true;
+      if (!m.value.empty()) type = upper(m.value[0]);
+    }
+    if (m.row->action == PovAction::kFormatToPpm) {
+      output_on = true;
+      type = 'P';
+    }
+    if (key == "+C") t.continue_trace = true;
+    if (key == "-C") t.continue_trace = false;
+    if (m.row->action == PovAction::kOutput) last_output = i;
+  }
+
+  // A window's first row or column: counted from 1 in POV-Ray 3.7.
+  auto start = [&](const std::string& token, const char* key, long value, long size,
+                   const char* why) {
+    if (size > 0 && value > size - 1) value = size - 1;
+    const std::string to = std::string(key) + std::to_string(value + 1);
+    changed(token, to, why);
+    t.args.push_back(to);
+  };
+  // A window's end: the last row or column counted from 1, as the old
+  // switches give it, but 1 alone is a fraction to POV-Ray 3.7 (the whole
+  // height), so the first row is asked for as a fraction of the size.
+  auto end = [&](const std::string& token, const char* key, long value, long size,
+                 const char* why) {
+    if (size > 0 && value > size) value = size;
+    if (value < 1) value = 1;
+    std::string to = std::string(key) + std::to_string(value);
+    if (value == 1 && size > 1)
+      to = std::string(key) + fraction_text(1.5 / static_cast<double>(size));
+    if (to != token) changed(token, to, why);
+    t.args.push_back(to);
+  };
+
+  for (std::size_t i = 0; i < switches.size(); ++i) {
+    const std::string& token = switches[i];
+    const Matched& m = matched[i];
+    if (!m.row) {
+      note(token + " left out: no switch of POV-Ray 1.0 or 2.0 that POV-Ray 3.7 takes");
+      continue;
+    }
+    if (!m.fits) {
+      note(token + " left out: POV-Ray 3.7 would not understand its value");
+      continue;
+    }
+    const long number = std::strtol(m.value.c_str(), nullptr, 10);
+    switch (m.row->action) {
+      case PovAction::kPass:
+        t.args.push_back(token);
+        break;
+      case PovAction::kScene: {
+        const std::string host = host_path(m.value);
+        if (host.empty() || path_arg(host).empty()) {
+          t.error = std::string(kSaid) + "the scene file " + m.value + " cannot be reached.";
+          break;
+        }
+        t.args.push_back("+I" + path_arg(host));
+        break;
+      }
+      case PovAction::kLibrary: {
+        const std::string host = host_path(m.value);
+        if (host.empty() || path_arg(host).empty()) {
+          note(token + " left out: the directory cannot be reached");
+          break;
+        }
+        t.args.push_back("+L" + path_arg(host));
+        break;
+      }
+      case PovAction::kOutput: {
+        const std::string host = host_path(m.value);
+        if (host.empty() || path_arg(host).empty()) {
+          note(token + " left out: its directory cannot be reached; no picture is written");
+          t.args.push_back("-F");
+          break;
+        }
+        std::string written = host;
+        if (i == last_output && output_on) {
+          // POV-Ray 3.7 adds its extension unless the name ends in it (in
+          // small letters): such a name is written aside and renamed.
+          const std::string ext = extension_of(type);
+          if (!ends_with(host, ext)) {
+            written = dosfs::join(dosfs::parent_of(host), ".vexdral-" + place.tag + ext);
+          }
+          t.picture = host;
+          t.written = written;
+        }
+        t.args.push_back("+O" + path_arg(written));
+        break;
+      }
+      case PovAction::kFormatToPpm:
+        changed(token, "+FP", m.row->why);
+        note("the picture is a PPM picture under the name the form shows");
+        t.args.push_back("+FP");
+        break;
+      case PovAction::kThreshold: {
+        if (m.value.empty()) {
+          t.args.push_back(token);
+          break;
+        }
+        const bool over = std::strtod(m.value.c_str(), nullptr) > 1.0;
+        const std::string to = "+A0" + (over ? std::string("1.0") : m.value);
+        changed(token, to, over ? "POV-Ray 3.7 takes thresholds up to 1" : m.row->why);
+        t.args.push_back(to);
+        break;
+      }
+      case PovAction::kLineStart:
+      case PovAction::kRowStart:
+        start(token, "+SR", number, height, m.row->why);
+        break;
+      case PovAction::kColStart:
+        start(token, "+SC", number, width, m.row->why);
+        break;
+      case PovAction::kLineEnd:
+      case PovAction::kRowEnd:
+        end(token, "+ER", number, height, m.row->why);
+        break;
+      case PovAction::kColEnd:
+        end(token, "+EC", number, width, m.row->why);
+        break;
+      case PovAction::kDisplay:
+      case PovAction::kPause:
+        if (show) {
+          t.args.push_back(token);
+        } else {
+          const std::string to = m.row->action == PovAction::kDisplay ? "-D" : "-P";
+          changed(token, to, m.row->why);
+          t.args.push_back(to);
+        }
+        break;
+      case PovAction::kDrop:
+        note(token + " left out: " + m.row->why);
+        break;
+    }
+  }
+
+  // POV-Ray writes only in its working directory (and /tmp) by the usual
+  // povray.conf: a picture that goes elsewhere is written from its own
+  // directory, and the current directory, where POV-Ray would have looked
+  // first for include files, becomes a library path.
+  t.directory = without_slash(place.current_dir);
+  if (!t.picture.empty()) {
+    const std::string dir = without_slash(dosfs::parent_of(t.picture));
+    if (dir != t.directory && !t.directory.empty()) {
+      if (!path_arg(t.directory).empty()) t.args.push_back("+L" + path_arg(t.directory));
+      t.directory = dir;
+    } else if (t.directory.empty()) {
+      t.directory = dir;
+    }
+  }
+  return t;
+}
+
+std::string pov_include_dir(const std::string& program) {
+  std::vector<std::string> candidates;
+  if (char* real = program.empty() ? nullptr : realpath(program.c_str(), nullptr)) {
+    // <prefix>/bin/povray has its files in <prefix>/share/povray-3.7.
+    const std::string prefix = dosfs::parent_of(dosfs::parent_of(real));
+    std::free(real);
+    candidates.push_back(dosfs::join(prefix, "share/povray-3.7/include"));
+  }
+  candidates.push_back("/usr/share/povray-3.7/include");
+  candidates.push_back("/usr/local/share/povray-3.7/include");
+  for (const std::string& dir : candidates) {
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+  }
+  return "";
+}
+
+std::string pov_ini_text(const std::string& include_dir) {
+  std::string text =
+      "; POV-Ray settings of VEXDRAL, written anew for every render it starts.\n"
+      "; POV-Ray reads this file (POVINI) instead of any other povray.ini, so a\n"
+      "; render does not depend on one; the switches of the option file follow.\n";
+  if (!include_dir.empty()) text += "Library_Path=\"" + include_dir + "\"\n";
+  text += "Output_File_Type=T\n";
+  return text;
+}
+
+int run_povray(const std::string& args, const PovrayRun& run) {
+  // The switches: those of each option file named, and those on the line.
+  std::vector<std::string> switches;
+  for (const std::string& word : split_words(args)) {
+    if (word[0] == '+' || word[0] == '-') {
+      switches.push_back(word);
+      continue;
+    }
+    std::FILE* f = dos_fopen(word.c_str(), "r");
+    if (!f) {
+      say_line(std::string(kSaid) + "cannot open the option file " + word + ".");
+      return 1;
+    }
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    for (std::string& s : pov_option_words(text)) switches.push_back(std::move(s));
+  }
+
+  const std::string program = find_program(run.program);
+  if (program.empty()) {
+    say_line(std::string(kSaid) + "POV-Ray 3.7 is not installed: there is no program '" +
+             run.program + "' on the PATH.");
+    return -1;
+  }
+
+  PovPlace place;
+  const char* display = std::getenv("DISPLAY");
+  place.display = display && *display;
+  place.terminal = isatty(STDIN_FILENO) == 1;
+  place.current_dir = current_host_directory();
+  place.tag = std::to_string(getpid()) + "-render";
+  PovTranslation t = pov_translate(switches, place);
+  for (const std::string& n : t.notes) say_line(n);
+  if (!t.error.empty()) {
+    say_line(t.error);
+    return 1;
+  }
+
+  if (!run.ini_path.empty() && !write_file(run.ini_path, pov_ini_text(pov_include_dir(program)))) {
+    say_line(std::string(kSaid) + "cannot write the POV-Ray settings " + run.ini_path + ".");
+  }
+  // An aborted render to be continued must be found under the name POV-Ray writes.
+  const bool aside = !t.picture.empty() && t.written != t.picture;
+  if (aside && t.continue_trace && exists(t.picture))
+    std::rename(t.picture.c_str(), t.written.c_str());
+
+  std::set<std::string> refused;
+  ChildRun child;
+  child.program = program;
+  child.args = {run.program};
+  child.args.insert(child.args.end(), t.args.begin(), t.args.end());
+  child.directory = t.directory;
+  if (!run.ini_path.empty()) child.environment.push_back({"POVINI", run.ini_path});
+  child.on_line = [&refused](const std::string& line) {
+    if (line.find("is not permitted") == std::string::npos) return;
+    const std::size_t a = line.find('\'');
+    const std::size_t b = a == std::string::npos ? a : line.find('\'', a + 1);
+    const std::string path =
+        b == std::string::npos ? std::string("a file") : line.substr(a + 1, b - a - 1);
+    const char* how = line.find("writing") != std::string::npos ? "write " : "read ";
+    refused.insert(std::string(how) + path);
+  };
+  const ChildStatus st = run_child(child);
+  if (!st.started) {
+    say_line(std::string(kSaid) + "POV-Ray cannot be started: " + st.error);
+    return -1;
+  }
+
+  if (aside && exists(t.written)) {
+    if (std::rename(t.written.c_str(), t.picture.c_str()) != 0) {
+      say_line(std::string(kSaid) + "the picture stays as " + t.written + ": " +
+               std::strerror(errno));
+    }
+  }
+  if (!t.picture.empty()) dosfs::invalidate(dosfs::parent_of(t.picture));
+  for (const std::string& r : refused) {
+    say_line("POV-Ray's file-access rules (povray.conf) do not let it " + r + ".");
+  }
+  if (st.signal != 0) {
+    say_line("POV-Ray was ended by signal " + std::to_string(st.signal) + ".");
+    return 128 + st.signal;
+  }
+  if (st.exit_status == 1) {
+    say_line("POV-Ray stopped with an error (exit status 1).");
+  } else if (st.exit_status == 2) {
+    say_line("POV-Ray was aborted (exit status 2).");
+  } else if (st.exit_status != 0) {
+    say_line("POV-Ray ended with exit status " + std::to_string(st.exit_status) + ".");
+  }
+  return st.exit_status;
+}
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+// POV-Ray behind "POVRAY.EXE": the switches of an option file, written for
+// POV-Ray 1.0 and 2.0, handed to the installed POV-Ray 3.7 (`povray`).
+//
+// POV-Ray 3.7 stops at the first switch it does not know, so every switch goes
+// through the table below: it passes as it stands, becomes its 3.7 form, or is
+// left out; each change and each switch left out is said on the terminal and
+// the text screen. DOS paths become host paths. The option file itself is
+// never changed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What a switch's value must look like.
+enum class PovValue {
+  kNone,             // nothing after the key
+  kWhole,            // digits
+  kDecimal,          // digits with at most one point
+  kOptionalDecimal,  // nothing, or a decimal
+  kPath,             // a DOS path
+  kAny,              // anything, or nothing
+  kFormat,           // nothing, or a file type letter of POV-Ray 3.7 (and a bit depth)
+  kDisplayCodes,     // at most two characters: display type and palette
+};
+
+// What becomes of a switch.
+enum class PovAction {
+  kPass,         // given to POV-Ray 3.7 as it stands
+  kScene,        // +I: the DOS path becomes a host path
+  kOutput,       // +O: the DOS path becomes a host path; the picture ends up
+                 // under the name the form shows
+  kLibrary,      // +L: the DOS path becomes a host path
+  kFormatToPpm,  // +FD, +FR: formats POV-Ray 3.7 has no more: a PPM picture
+  kThreshold,    // +A with a value: +A0 and the value, at most 1
+  kLineStart,    // +S: the old line window: +SR, counted from 1
+  kLineEnd,      // +E: +ER
+  kRowStart,     // +SR: counted from 1
+  kColStart,     // +SC: counted from 1
+  kRowEnd,       // +ER: a first row of 1 written as a fraction
+  kColEnd,       // +EC: likewise
+  kDisplay,      // +D: -D when there is neither a display nor a terminal
+  kPause,        // +P: -P likewise
+  kDrop,         // no such switch in POV-Ray 3.7: left out
+};
+
+struct PovSwitch {
+  char sign;        // '+' or '-'
+  const char* key;  // the letters after the sign, matched in any case, longest first
+  PovValue value;
+  PovAction action;
+  const char* why;  // said with a change or a switch left out
+};
+
+// Every switch the system writes into an option file, and what becomes of it.
+const std::vector<PovSwitch>& pov_switch_table();
+
+// The machine around one render.
+struct PovPlace {
+  bool display = false;     // an X display ($DISPLAY)
+  bool terminal = false;    // standard input is a terminal
+  std::string current_dir;  // host directory of the current DOS directory
+  // Host path of a DOS path ("" when it cannot be reached); dos_host_path
+  // when not set.
+  std::function<std::string(const std::string&)> host_path;
+  std::string tag;  // makes the name of a picture in the making unique
+};
+
+struct PovTranslation {
+  std::vector<std::string> args;   // POV-Ray 3.7's arguments, in order
+  std::vector<std::string> notes;  // one line for each switch changed or left out
+  std::string error;               // not empty: POV-Ray cannot be run
+  std::string picture;             // host path the picture must end up under ("" when none)
+  std::string written;    // host path POV-Ray writes it to (renamed afterwards when it differs)
+  std::string directory;  // POV-Ray's working directory
+  bool continue_trace = false;  // +C: an aborted render is continued
+};
+
+// The switches of an option file's text: its words, at blanks and line ends.
+std::vector<std::string> pov_option_words(const std::string& text);
+
+// The POV-Ray 3.7 form of a list of switches.
+PovTranslation pov_translate(const std::vector<std::string>& switches, const PovPlace& place);
+
+// The include files of an installed POV-Ray 3.7 ("" when none are found).
+std::string pov_include_dir(const std::string& program);
+
+// The settings file every render starts from (given as POVINI, so that no
+// other povray.ini counts).
+std::string pov_ini_text(const std::string& include_dir);
+
+struct PovrayRun {
+  std::string ini_path;            // where the settings file is written
+  std::string program = "povray";  // looked up on $PATH
+};
+
+// "POVRAY.EXE ARGS" in the current DOS directory: ARGS are option files (DOS
+// paths) and switches. Returns POV-Ray's exit status (0 done, 1 error, 2
+// aborted; a non-zero one is reported), -1 when it could not be run.
+int run_povray(const std::string& args, const PovrayRun& run);
+
+}  // namespace platform

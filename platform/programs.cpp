@@ -1,0 +1,406 @@
+// Child processes and their output.
+#include "platform/programs.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1b;
+constexpr unsigned char kBel = 0x07;
+constexpr int kPollMs = 15;                 // how often the backend is pumped
+constexpr std::size_t kLongestLine = 4096;  // of a line handed to on_line
+
+bool is_executable_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+void write_all(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t w = write(fd, data, length);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;  // the terminal is gone: the text screen still gets it
+    data += w;
+    length -= static_cast<std::size_t>(w);
+  }
+}
+
+// The environment of a child: ours, with some variables set anew.
+std::vector<std::string> child_environment(
+    const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const auto& [name, value] : changes) {
+      if (entry.compare(0, name.size() + 1, name + "=") == 0) replaced = true;
+    }
+    if (!replaced) env.push_back(entry);
+  }
+  for (const auto& [name, value] : changes) env.push_back(name + "=" + value);
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (std::string& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+// One output stream of a child.
+struct Stream {
+  int fd = -1;      // our end of the pipe
+  int pass_to = 1;  // our own stream it is passed on to
+  OutputFilter filter;
+  std::string line;  // the filtered line being gathered
+};
+
+// Reads what a stream has now; false once it is closed.
+bool drain(Stream& s, const ChildRun& run) {
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(s.fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
+    if (n == 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    write_all(s.pass_to, buf, static_cast<std::size_t>(n));
+    const std::string text = s.filter.feed(buf, static_cast<std::size_t>(n));
+    textscreen_write(text.data(), text.size());
+    if (run.on_line) {
+      for (char c : text) {
+        if (c == '\n') {
+          if (!s.line.empty() && s.line.back() == '\r') s.line.pop_back();
+          run.on_line(s.line);
+          s.line.clear();
+        } else if (s.line.size() < kLongestLine) {
+          s.line.push_back(c);
+        }
+      }
+    }
+  }
+}
+
+void record(int wait_status, ChildStatus* st) {
+  if (WIFEXITED(wait_status)) st->exit_status = WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) st->signal = WTERMSIG(wait_status);
+}
+
+void nap() { poll(nullptr, 0, kPollMs); }
+
+}  // namespace
+
+std::string OutputFilter::feed(const char* data, std::size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    switch (state_) {
+      case State::kText:
+        if (c == kEsc) {
+          state_ = State::kEscape;
+        } else if (c == '\n' || c == '\r' || c == '\b' || c == '\t' || (c >= 0x20 && c != 0x7f)) {
+          out.push_back(static_cast<char>(c));
+        }
+        break;
+      case State::kEscape:
+        if (c == '[') {
+          state_ = State::kCsi;
+        } else if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+          state_ = State::kString;  // runs to BEL or ESC backslash
+        } else if (c >= 0x20 && c <= 0x2f) {
+          state_ = State::kCharset;  // one more character follows
+        } else if (c == kEsc) {
+          state_ = State::kEscape;
+        } else {
+          state_ = State::kText;  // a two-character sequence
+        }
+        break;
+      case State::kCsi:
+        // Parameters, intermediates and stray controls are dropped.
+        if (c >= 0x40 && c <= 0x7e) {
+          state_ = State::kText;
+        } else if (c == kEsc) {
+          state_ = State::kEscape;
+        }
+        break;
+      case State::kString:
+        if (c == kBel) {
+          state_ = State::kText;
+        } else if (c == kEsc) {
+          state_ = State::kStringEscape;
+        }
+        break;
+      case State::kStringEscape:
+        state_ = c == '\\' ? State::kText : State::kString;
+        break;
+      case State::kCharset:
+        state_ = State::kText;
+        break;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string find_program(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return is_executable_file(name) ? name : "";
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = dirs.find(':', start);
+    std::string dir =
+        dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + name;
+    if (is_executable_file(candidate)) return candidate;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
+ChildStatus run_child(const ChildRun& run) {
+  ChildStatus st;
+  if (run.program.empty() || run.args.empty()) {
+    st.error = "no program given";
+    return st;
+  }
+  std::vector<std::string> args = run.args;
+  std::vector<std::string> env = child_environment(run.environment);
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(env);
+
+  Stream streams[2];
+  streams[0].pass_to = STDOUT_FILENO;
+  streams[1].pass_to = STDERR_FILENO;
+  int write_ends[2] = {-1, -1};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // The child starts with default signal handling and nothing blocked,
+  // whatever this process does with its own.
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  bool ok = true;
+  if (run.capture) {
+    for (int k = 0; k < 2 && ok; ++k) {
+      int fds[2];
+      if (pipe2(fds, O_CLOEXEC) != 0) {
+        st.error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        ok = false;
+        break;
+      }
+      streams[k].fd = fds[0];
+      write_ends[k] = fds[1];
+      fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+      posix_spawn_file_actions_adddup2(&actions, fds[1], k == 0 ? STDOUT_FILENO : STDERR_FILENO);
+    }
+  }
+  if (ok && !run.directory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, run.directory.c_str());
+  }
+  // As system() does: while the child runs, an interrupt from the terminal
+  // is for the child (POV-Ray aborts its render) and not for us.
+  struct sigaction ignore = {}, old_int = {}, old_quit = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  auto restore_signals = [&] {
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+  };
+  pid_t pid = -1;
+  if (ok) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int rc =
+        posix_spawn(&pid, run.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    if (rc != 0) {
+      st.error = std::strerror(rc);
+      ok = false;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  for (int fd : write_ends) {
+    if (fd >= 0) close(fd);
+  }
+  if (!ok) {
+    for (Stream& s : streams) {
+      if (s.fd >= 0) close(s.fd);
+    }
+    restore_signals();
+    return st;
+  }
+  st.started = true;
+
+  bool exited = false;
+  int wait_status = 0;
+  auto reap = [&](int flags) {
+    if (exited) return;
+    const pid_t r = waitpid(pid, &wait_status, flags);
+    if (r == pid) exited = true;
+    if (r < 0 && errno != EINTR) exited = true;  // nothing left to wait for
+  };
+
+  // The output as it comes, until both streams are closed, or the child has
+  // ended and left nothing more in them (a program it started may still hold
+  // them open).
+  for (;;) {
+    pollfd fds[2];
+    nfds_t n = 0;
+    for (Stream& s : streams) {
+      if (s.fd >= 0) fds[n++] = {s.fd, POLLIN, 0};
+    }
+    if (n == 0) break;
+    const bool was_exited = exited;
+    const int ready = poll(fds, n, kPollMs);
+    if (ready > 0) {
+      for (nfds_t i = 0; i < n; ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        for (Stream& s : streams) {
+          if (s.fd == fds[i].fd && !drain(s, run)) {
+            close(s.fd);
+            s.fd = -1;
+          }
+        }
+      }
+    }
+    pump();
+    reap(WNOHANG);
+    if (was_exited && ready == 0) break;
+  }
+  for (Stream& s : streams) {
+    if (s.fd >= 0) close(s.fd);
+    if (run.on_line && !s.line.empty()) run.on_line(s.line);
+  }
+  while (!exited) {
+    reap(WNOHANG);
+    if (exited) break;
+    pump();
+    nap();
+  }
+  restore_signals();
+  record(wait_status, &st);
+  return st;
+}
+
+void say_line(const std::string& text) { cputs_text((text + "\n").c_str()); }
+
+std::string current_host_directory() {
+  char cwd[100];
+  if (!dos_getcwd(cwd, sizeof cwd)) return "";
+  return dos_host_path(cwd);
+}
+
+int run_editor(const std::string& args) {
+  const std::vector<std::string> files = split_words(args);
+  const std::string shown = files.empty() ? std::string("(no file)") : files[0];
+  if (!isatty(STDIN_FILENO)) {
+    say_line("Edit: no terminal to run the editor in; " + shown + " is not opened.");
+    return -1;
+  }
+  std::string command;
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(name);
+    if (value && !split_words(value).empty()) {
+      command = value;
+      break;
+    }
+  }
+  if (command.empty()) command = "editor";
+  std::vector<std::string> argv = split_words(command);
+  const std::string program = find_program(argv[0]);
+  if (program.empty()) {
+    say_line("Edit: the editor '" + argv[0] + "' cannot be found (set $VISUAL or $EDITOR).");
+    return -1;
+  }
+  for (const std::string& file : files) {
+    const std::string host = dos_host_path(file.c_str());
+    if (host.empty()) {
+      say_line("Edit: " + file + " cannot be reached.");
+      return -1;
+    }
+    argv.push_back(host);
+  }
+  ChildRun run;
+  run.program = program;
+  run.args = argv;
+  run.directory = current_host_directory();
+  run.capture = false;
+  const ChildStatus st = run_child(run);
+  if (!st.started) {
+    say_line("Edit: the editor '" + argv[0] + "' cannot be started: " + st.error);
+    return -1;
+  }
+  return st.exit_status;
+}
+
+int run_host_program(const std::string& dos_path, const std::string& args) {
+  const std::string host = dos_host_path(dos_path.c_str());
+  if (host.empty() || !is_executable_file(host)) {
+    say_line(dos_path + ": this program cannot run here (no program of this machine).");
+    return -1;
+  }
+  ChildRun run;
+  run.program = host;
+  run.args = {host};
+  for (const std::string& w : split_words(args)) run.args.push_back(w);
+  run.directory = current_host_directory();
+  const ChildStatus st = run_child(run);
+  if (!st.started) {
+    say_line(dos_path + ": cannot be started: " + st.error);
+    return -1;
+  }
+  return st.signal != 0 ? 128 + st.signal : st.exit_status;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// Programs that a batch file starts: child processes with an argument vector
+// (never through a shell), their output passed on to the terminal and, without
+// control sequences, into the text screen; the user's editor; host programs.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// Takes a program's output apart for the text screen: terminal control
+// sequences (ESC [ ... final, ESC ] ... BEL or ESC \, ESC ( B, ESC and one
+// character) are dropped, and so are other control characters except line
+// feed, carriage return, backspace and tab, which the text screen handles as
+// a terminal does. A sequence cut between two calls is followed across them.
+class OutputFilter {
+ public:
+  std::string feed(const char* data, std::size_t length);
+
+ private:
+  enum class State { kText, kEscape, kCsi, kString, kStringEscape, kCharset };
+  State state_ = State::kText;
+};
+
+// The words of a text, split at blanks and tabs.
+std::vector<std::string> split_words(const std::string& text);
+
+// The full path of a program: a name holding a slash as it is, otherwise the
+// first executable file of that name in the directories of $PATH. "" when
+// there is none.
+std::string find_program(const std::string& name);
+
+// One child process.
+struct ChildRun {
+  std::string program;            // full path of the executable
+  std::vector<std::string> args;  // the argument vector, argv[0] first
+  std::string directory;          // working directory; "" keeps ours
+  // Environment variables to set (or replace) for the child.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // true: standard output and standard error come through pipes, are passed
+  // on to ours as they come and, filtered, written into the text screen.
+  // false: the child shares our terminal (standard input and output).
+  bool capture = true;
+  // Each whole line of the filtered output, without its line end.
+  std::function<void(const std::string& line)> on_line;
+};
+
+struct ChildStatus {
+  bool started = false;
+  int exit_status = -1;  // when it exited
+  int signal = 0;        // when a signal ended it
+  std::string error;     // why it could not be started
+};
+
+// Runs a child to its end. While it runs the backend is pumped, so a window
+// stays alive and shows the text screen as the output comes.
+ChildStatus run_child(const ChildRun& run);
+
+// A line of the platform's own (a message about a program): to the terminal
+// and the text screen.
+void say_line(const std::string& text);
+
+// The host directory of the current DOS directory ("" when it has none).
+std::string current_host_directory();
+
+// "Edit FILE": the user's editor ($VISUAL, else $EDITOR, else `editor`; its
+// words are split at blanks) on the host path of FILE, a DOS path, in the
+// terminal this program was started from. Without a terminal (standard input
+// is none) it says so and opens nothing. Returns the editor's exit status, -1
+// when it did not run.
+int run_editor(const std::string& args);
+
+// A host program found at a DOS path, with the rest of its batch line as
+// arguments split at blanks, in the host directory of the current DOS
+// directory. Returns its exit status, -1 when it could not be started (said).
+int run_host_program(const std::string& dos_path, const std::string& args);
+
+}  // namespace platform

@@ -1,0 +1,376 @@
+// Launching: "E.BAT" for "RUN POV" and "EDIT", "START.BAT", the history of the
+// last option files ("SL.FL"), and the cycle of batch files that the `vexdral`
+// command runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/tfileman.h"
+#include "options/tcommand.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/launcher.h"
+#include "shell/vexdral.h"
+#include "tests/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+std::string Cwd() {
+  char buf[100];
+  return platform::dos_getcwd(buf, sizeof buf) ? buf : "(none)";
+}
+
+class LaunchTest : public testsupport::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    platform::dos_unmount_all();
+    platform::dos_mount('C', c_.path());
+    platform::dos_mount('D', d_.path());
+    platform::resetdos();
+    for (const char* dir : {"C:\\VEXDRAL", "C:\\POV", "D:\\SCENES"}) {
+      ASSERT_EQ(platform::dos_mkdir(dir), 0) << dir;
+    }
+    platform::setdisk(2);
+    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+    Command.SetDefaults();
+    Command.RealVersion = 2;
+    Command.DefFileName = "SCENE.DEF";
+    Command.InputFileNamePath = "D:\\SCENES";
+    Command.InputFileName = "OBJECT.POV";
+    FileMan.VexdralPath = "C:\\VEXDRAL";
+    FileMan.POVExePath = "C:\\POV";
+    std::strcpy(FileMan.CurrentPath, "C:\\POV");
+  }
+  void TearDown() override {
+    SystemTest::TearDown();
+    platform::dos_unmount_all();
+  }
+  std::string EBat() { return ReadFile(c_.file("VEXDRAL/E.BAT")); }
+  testsupport::TempDir c_, d_;
+};
+
+TEST_F(LaunchTest, RunPovSavesTheOptionFileWritesEBatAndEndsTheSystem) {
+  WriteFile(c_.file("VEXDRAL/E.BAT"), "an older and much longer E.BAT that must go whole\r\n\r\n");
+  FileMan.RunPOV();
+  EXPECT_EQ(EBat(), "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n");
+  EXPECT_EQ(ReadFile(c_.file("POV/SCENE.DEF")).rfind(" +MV2.0 +ID:\\SCENES\\OBJECT.POV ", 0), 0u);
+  EXPECT_EQ(Command.CommandChangesMade, 0);
+  EXPECT_EQ(Quit, 1);
+  EXPECT_EQ(TrueExit, 0);
+  EXPECT_EQ(Cwd(), "C:\\VEXDRAL") << "the system ends in its own directory";
+}
+
+struct FrameCase {
+  const char* what;
+  const char* vexdral;
+  const char* work;  // POVExePath for RunPOV, InputFileNamePath for Edit
+  bool edit;
+  std::string ebat;
+};
+
+TEST_F(LaunchTest, EveryLaunchWritesTheFrameWithDriveAndCdLines) {
+  const std::vector<FrameCase> cases = {
+      {"RUN POV from C:\\VEXDRAL", "C:\\VEXDRAL", "C:\\POV", false,
+       "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+      {"EDIT a scene in D:\\SCENES", "C:\\VEXDRAL", "D:\\SCENES", true,
+       "D:\r\ncd\\SCENES\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+      {"the root of a drive gives cd\\", "C:\\", "C:\\POV", false,
+       "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\\r\nSTART.BAT\r\n"},
+      {"a drive alone gives cd", "C:\\VEXDRAL", "D:", false,
+       "D:\r\ncd\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+      {"EDIT of a scene in a drive's root written as C:", "C:\\VEXDRAL", "C:", true,
+       "C:\r\ncd\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+      {"a directory as written, small letters and all", "C:\\VEXDRAL", "d:\\scenes", true,
+       "d:\r\ncd\\scenes\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+      {"a directory without a drive: the command runs in the system's own", "C:\\VEXDRAL", "", true,
+       "Edit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+  };
+  for (const FrameCase& c : cases) {
+    FileMan.VexdralPath = c.vexdral;
+    Quit = 0;
+    TrueExit = 1;
+    if (c.edit) {
+      Command.InputFileNamePath = c.work;
+      FileMan.Edit();
+    } else {
+      FileMan.POVExePath = c.work;
+      FileMan.RunPOV();
+    }
+    const std::string host = c.vexdral == std::string("C:\\") ? ReadFile(c_.file("E.BAT")) : EBat();
+    EXPECT_EQ(host, c.ebat) << c.what;
+    EXPECT_EQ(Quit, 1) << c.what;
+    EXPECT_EQ(TrueExit, 0) << c.what;
+  }
+}
+
+TEST_F(LaunchTest, WhenEBatCannotBeWrittenTheSystemStillEndsForTheLaunch) {
+  WriteFile(c_.file("VEXDRAL/E.BAT"), "C:\r\nOLD.EXE\r\n");
+  FileMan.VexdralPath = "C:\\GONE";
+  FileMan.RunPOV();
+  EXPECT_EQ(EBat(), "C:\r\nOLD.EXE\r\n");
+  EXPECT_FALSE(fs::exists(c_.file("POV/E.BAT")));
+  EXPECT_FALSE(fs::exists(c_.file("E.BAT")));
+  EXPECT_EQ(Quit, 1);
+  EXPECT_EQ(TrueExit, 0);
+}
+
+TEST_F(LaunchTest, AChangedConfigurationIsOfferedForSavingBeforeTheLaunch) {
+  struct Answer {
+    const char* name;
+    int x;
+    bool saved;
+  };
+  for (const Answer& a : {Answer{"YES", 260, true}, Answer{"NO", 345, false}}) {
+    fs::remove(c_.file("VEXDRAL/VEXDRAL.CFG"));
+    Command.ConfigChangesMade = 1;
+    backend_->Click(backend_->clock + 300, a.x, 270);
+    FileMan.Edit();
+    EXPECT_EQ(Command.ConfigChangesMade, 0) << a.name;
+    EXPECT_EQ(fs::exists(c_.file("VEXDRAL/VEXDRAL.CFG")), a.saved) << a.name;
+    EXPECT_EQ(EBat(), "D:\r\ncd\\SCENES\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n")
+        << a.name;
+  }
+}
+
+TEST_F(LaunchTest, StartBatStartsTheSystemInItsOwnDirectoryAndHandsOverToEBat) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"C:\\VEXDRAL", "@ECHO OFF\r\nC:\r\ncd\\VEXDRAL\r\nVEXDRAL.EXE /s \r\nE.BAT\r\n"},
+      {"C:\\", "@ECHO OFF\r\nC:\r\ncd\\\r\nVEXDRAL.EXE /s \r\nE.BAT\r\n"},
+  };
+  for (const auto& [path, want] : cases) {
+    FileMan.VexdralPath = path;
+    FileMan.SaveStartBat();
+    const std::string host =
+        path == std::string("C:\\") ? c_.file("START.BAT") : c_.file("VEXDRAL/START.BAT");
+    EXPECT_EQ(ReadFile(host), want) << path;
+    EXPECT_EQ(Cwd(), "C:\\POV") << path;
+  }
+}
+
+// --- The history of the last option files. ---
+
+struct History {
+  std::string l1, l2, l3, l4, l5;
+  bool operator==(const History&) const = default;
+};
+
+void PrintTo(const History& h, std::ostream* os) {
+  *os << "{" << h.l1 << "," << h.l2 << "," << h.l3 << "," << h.l4 << "," << h.l5 << "}";
+}
+
+History Now() {
+  return {FileMan.Last1.c_str(), FileMan.Last2.c_str(), FileMan.Last3.c_str(),
+          FileMan.Last4.c_str(), FileMan.Last5.c_str()};
+}
+
+void Set(const History& h) {
+  FileMan.Last1 = h.l1.c_str();
+  FileMan.Last2 = h.l2.c_str();
+  FileMan.Last3 = h.l3.c_str();
+  FileMan.Last4 = h.l4.c_str();
+  FileMan.Last5 = h.l5.c_str();
+}
+
+TEST_F(LaunchTest, AdjustLastMovesANameToTheHeadAndDropsTheOldest) {
+  const History full = {"A.DEF", "B.DEF", "C.DEF", "D.DEF", "E.DEF"};
+  struct Case {
+    const char* name;
+    History before, after;
+  };
+  const std::vector<Case> cases = {
+      {"A.DEF", full, full},
+      {"B.DEF", full, {"B.DEF", "A.DEF", "C.DEF", "D.DEF", "E.DEF"}},
+      {"C.DEF", full, {"C.DEF", "A.DEF", "B.DEF", "D.DEF", "E.DEF"}},
+      {"D.DEF", full, {"D.DEF", "A.DEF", "B.DEF", "C.DEF", "E.DEF"}},
+      {"E.DEF", full, {"E.DEF", "A.DEF", "B.DEF", "C.DEF", "D.DEF"}},
+      {"NEW.DEF", full, {"NEW.DEF", "A.DEF", "B.DEF", "C.DEF", "D.DEF"}},
+      {"c.def", full, {"c.def", "A.DEF", "B.DEF", "D.DEF", "E.DEF"}},
+      {"a.Def", full, full},
+      {"A.DEF", {"", "", "", "", ""}, {"A.DEF", "", "", "", ""}},
+      {"B.DEF", {"A.DEF", "", "", "", ""}, {"B.DEF", "A.DEF", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    Set(c.before);
+    Command.DefFileName = c.name;
+    FileMan.AdjustLast();
+    EXPECT_EQ(Now(), c.after) << c.name;
+    FileMan.AdjustLast();
+    EXPECT_EQ(Now(), c.after) << c.name << " twice in a row";
+  }
+}
+
+TEST_F(LaunchTest, SlFlHoldsTheFiveNamesAndComesBackAsItWasWritten) {
+  Set({"SCENE.DEF", "", "OTHER.DEF", "A.DEF", "LASTONE.DEF"});
+  std::strcpy(FileMan.CurrentPath, "C:\\POV");
+  platform::dos_chdir("\\");
+  FileMan.SaveLast();
+  EXPECT_EQ(ReadFile(c_.file("VEXDRAL/SL.FL")),
+            "SCENE.DEF\r\n\r\nOTHER.DEF\r\nA.DEF\r\nLASTONE.DEF\r\n");
+  EXPECT_EQ(Cwd(), "C:\\POV") << "back in the file window's directory";
+
+  Set({"X", "X", "X", "X", "X"});
+  platform::dos_chdir("\\");
+  FileMan.LoadLast();
+  EXPECT_EQ(Now(), (History{"SCENE.DEF", "", "OTHER.DEF", "A.DEF", "LASTONE.DEF"}));
+  EXPECT_EQ(Cwd(), "C:\\POV");
+}
+
+TEST_F(LaunchTest, AMissingOrShortSlFlLeavesWhatItDoesNotHold) {
+  Set({"1.DEF", "2.DEF", "3.DEF", "4.DEF", "5.DEF"});
+  FileMan.LoadLast();
+  EXPECT_EQ(Now(), (History{"1.DEF", "2.DEF", "3.DEF", "4.DEF", "5.DEF"}));
+
+  WriteFile(c_.file("VEXDRAL/SL.FL"), "AVERYLONGNAME.DEF\r\nTWO.DEF");
+  FileMan.LoadLast();
+  EXPECT_EQ(Now(), (History{"AVERYLONGNAM", "TWO.DEF", "3.DEF", "4.DEF", "5.DEF"}));
+
+  FileMan.VexdralPath = "C:\\GONE";
+  FileMan.SaveLast();  // nothing written, nothing broken
+  EXPECT_FALSE(fs::exists(c_.file("POV/SL.FL")));
+  EXPECT_EQ(Cwd(), "C:\\POV");
+}
+
+// --- The buttons on the main screen, through a whole start of the system. ---
+
+TEST_F(LaunchTest, TheRunPovAndEditButtonsLaunchFromTheReloadedOptionFile) {
+  WriteFile(c_.file("POV/SCENE.DEF"),
+            " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV +FT +ODATA.TGA +W32 +H24  \r\n");
+  FileMan.SaveCFG();
+  DestroyGlobals();  // each start of the system builds its own
+  struct Button {
+    const char* name;
+    int x, y;
+    std::string ebat;
+  };
+  const std::vector<Button> buttons = {
+      {"RUN POV", 160, 428,
+       "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+      {"EDIT", 160, 408,
+       "C:\r\ncd\\POV\\SCENES\r\nEdit SPHERE.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+  };
+  for (const Button& b : buttons) {
+    WriteFile(c_.file("VEXDRAL/SL.FL"), "SCENE.DEF\r\nOLD.DEF\r\n\r\n\r\n\r\n");
+    platform::setdisk(2);
+    platform::dos_chdir("C:\\VEXDRAL");
+    backend_->Click(backend_->clock + 1000, b.x, b.y);
+    EXPECT_EQ(RunSystem(), 0) << b.name;
+    EXPECT_EQ(EBat(), b.ebat) << b.name;
+    EXPECT_EQ(ReadFile(c_.file("VEXDRAL/SL.FL")), "SCENE.DEF\r\nOLD.DEF\r\n\r\n\r\n\r\n") << b.name;
+    EXPECT_EQ(Cwd(), "C:\\VEXDRAL") << b.name;
+  }
+}
+
+// --- The cycle that the `vexdral` command runs. ---
+
+int Launch(std::vector<std::string> args) {
+  args.insert(args.begin(), "vexdral");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return platform::launcher_run(static_cast<int>(args.size()), argv.data());
+}
+
+// Standard input from /dev/null while it lives: no terminal for an editor.
+class NoTerminal {
+ public:
+  NoTerminal() : saved_(dup(0)) {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(null);
+  }
+  ~NoTerminal() {
+    dup2(saved_, 0);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+class CycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::resetconsole(false); }
+  void TearDown() override {
+    platform::dos_unmount_all();
+    platform::resetconsole(false);
+  }
+  // Runs vexdral on the home with a script; its exit status. The terminal
+  // output is kept in out_.
+  int Run(const std::string& script) {
+    WriteFile(tmp_.file("script"), script);
+    NoTerminal none;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = Launch({"--headless", "--home", home_, "--script", tmp_.file("script")});
+    out_ = ::testing::internal::GetCapturedStdout();
+    err_ = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+  // A home past its first use: C:\VEXDRAL and C:\POV confirmed.
+  void Configure() {
+    ASSERT_EQ(
+        Run("click 320 270\nclick 300 147\ntype C:\\POV\nkey Enter\nclick 230 216\nwait 300\n"), 3);
+    ASSERT_TRUE(fs::exists(own_ + "START.BAT"));
+  }
+  std::string Screen() {
+    std::string s;
+    for (const std::string& l : platform::textscreen_lines()) s += l + "\n";
+    return s;
+  }
+  testsupport::TempDir tmp_;
+  std::string home_ = tmp_.file("home");
+  std::string own_ = home_ + "/drive_c/VEXDRAL/";
+  std::string out_, err_;
+};
+
+TEST_F(CycleTest, OneScriptDrivesEveryStartAndAFinalExitEndsTheCycle) {
+  Configure();
+  WriteFile(home_ + "/drive_c/POV/SCENE.DEF",
+            " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV +FT +ODATA.TGA  \r\n");
+  WriteFile(own_ + "SL.FL", "SCENE.DEF\r\n\r\n\r\n\r\n\r\n");
+  // EDIT, which finds no terminal; then, in the system started again by
+  // START.BAT, EXIT.
+  EXPECT_EQ(Run("click 160 408\nwait 2000\nclick 220 428\n"), 0) << err_;
+  EXPECT_EQ(ReadFile(own_ + "E.BAT"), " ");
+  const std::string said = "Edit: no terminal to run the editor in; SPHERE.POV is not opened.\n";
+  EXPECT_EQ(out_, said) << "the batch files run with echo off";
+  EXPECT_EQ(ReadFile(home_ + "/textscreen"), Screen());
+  EXPECT_NE(Screen().find(said), std::string::npos) << Screen();
+}
+
+TEST_F(CycleTest, TheTextScreenOfTheLastRunComesBackAtTheNextStart) {
+  fs::create_directories(home_);
+  WriteFile(home_ + "/textscreen", "POV-Ray finished\n\nlast line\n\n");
+  EXPECT_EQ(Run("wait 10\n"), 3);  // the first use waits for an answer
+  EXPECT_EQ(platform::textscreen_lines(),
+            (std::vector<std::string>{"POV-Ray finished", "", "last line", ""}));
+  EXPECT_EQ(ReadFile(home_ + "/textscreen"), "POV-Ray finished\n\nlast line\n\n");
+}
+
+TEST_F(CycleTest, ASystemThatDoesNotEndByItsExitPathEndsTheCycle) {
+  Configure();
+  WriteFile(own_ + "E.BAT", "ECHO the last launch again\r\n");
+  EXPECT_EQ(Run("wait 10\n"), 3);
+  EXPECT_EQ(Screen().find("last launch"), std::string::npos) << Screen();
+  EXPECT_EQ(ReadFile(own_ + "E.BAT"), "ECHO the last launch again\r\n");
+}
+
+TEST_F(CycleTest, BatchFilesThatOnlyHandOverToEachOtherAreStopped) {
+  fs::create_directories(own_);
+  WriteFile(own_ + "START.BAT", "@ECHO OFF\r\nE.BAT\r\n");
+  WriteFile(own_ + "E.BAT", "START.BAT\r\n");
+  EXPECT_EQ(Run("wait 10\n"), 1);
+  EXPECT_NE(Screen().find("without running a program: stopped."), std::string::npos) << Screen();
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// POV-Ray behind "POVRAY.EXE": the table of switches and what POV-Ray 3.7 gets
+// for each, the picture's name and directory, and a run without POV-Ray.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/povray.h"
+#include "tests/support.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Drive C: is /h/c; the current directory C:\POV; drive Q: cannot be reached.
+std::string HostPath(const std::string& dos) {
+  std::string p = dos;
+  if (p.size() >= 2 && (p[0] == 'Q' || p[0] == 'q') && p[1] == ':') return "";
+  if (p.size() >= 2 && p[1] == ':')
+    p = p.substr(2);
+  else if (p.empty() || p[0] != '\\')
+    p = "\\POV\\" + p;
+  for (char& c : p) c = c == '\\' ? '/' : c;
+  return "/h/c" + p;
+}
+
+platform::PovPlace Place(bool display = false, bool terminal = false) {
+  platform::PovPlace place;
+  place.display = display;
+  place.terminal = terminal;
+  place.current_dir = "/h/c/POV";
+  place.host_path = HostPath;
+  place.tag = "T";
+  return place;
+}
+
+struct Case {
+  const char* row;  // the row of the table it shows: sign and key
+  Strings in;
+  Strings args;
+  Strings notes;  // without the "POVRAY.EXE: " before each
+};
+
+std::string Key(const platform::PovSwitch& s) { return std::string(1, s.sign) + s.key; }
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"+MV", {"+MV2.0", "+MV1.0"}, {"+MV2.0", "+MV1.0"}, {}},
+      {"+I",
+       {"+IC:\\POV\\SCENES\\SPHERE.POV", "+I\\OBJECT.POV"},
+       {"+I/h/c/POV/SCENES/SPHERE.POV", "+I/h/c/OBJECT.POV"},
+       {}},
+      {"+FD",
+       {"+FD"},
+       {"+FP"},
+       {"+FD is now +FP: POV-Ray 3.7 writes no dump files",
+        "the picture is a PPM picture under the name the form shows"}},
+      {"+FR",
+       {"+FR"},
+       {"+FP"},
+       {"+FR is now +FP: POV-Ray 3.7 writes no raw files",
+        "the picture is a PPM picture under the name the form shows"}},
+      {"+F",
+       {"+FT", "+F", "+fc", "+FN16", "+FQ", "+FT8x"},
+       {"+FT", "+F", "+fc", "+FN16"},
+       {"+FQ left out: POV-Ray 3.7 would not understand its value",
+        "+FT8x left out: POV-Ray 3.7 would not understand its value"}},
+      {"-F", {"-F"}, {"-F"}, {}},
+      {"+O",
+       {"+ODATA.TGA", "+OC:\\OUT\\data.tga", "+OQ:\\X.TGA"},
+       {"+O/h/c/POV/DATA.TGA", "+O/h/c/OUT/data.tga", "-F"},
+       {"+OQ:\\X.TGA left out: its directory cannot be reached; no picture is written"}},
+      {"+W",
+       {"+W32", "+W", "+W3x"},
+       {"+W32"},
+       {"+W left out: POV-Ray 3.7 would not understand its value",
+        "+W3x left out: POV-Ray 3.7 would not understand its value"}},
+      {"+H", {"+H24"}, {"+H24"}, {}},
+      {"-D", {"-D"}, {"-D"}, {}},
+      {"+D",
+       {"-V", "+D03", "+D", "+DCh"},
+       {"-V", "-D", "-D", "-D"},
+       {"+D03 is now -D: no display and no terminal to show the render",
+        "+D is now -D: no display and no terminal to show the render",
+        "+DCh is now -D: no display and no terminal to show the render"}},
+      {"+V", {"+V"}, {"+V"}, {}},
+      {"-V", {"-V"}, {"-V"}, {}},
+      {"+C", {"+C"}, {"+C"}, {}},
+      {"-C", {"-C"}, {"-C"}, {}},
+      {"+P", {"+P"}, {"-P"}, {"+P is now -P: no display and no terminal to wait for a key"}},
+      {"-P", {"-P"}, {"-P"}, {}},
+      {"+X", {"+X"}, {"+X"}, {}},
+      {"-X", {"-X"}, {"-X"}, {}},
+      {"+Q", {"+Q9", "+Q"}, {"+Q9"}, {"+Q left out: POV-Ray 3.7 would not understand its value"}},
+      {"-A", {"-A"}, {"-A"}, {}},
+      {"+A",
+       {"+A.3000000", "+A1.000000", "+A3.000000", "+A"},
+       {"+A0.3000000", "+A01.000000", "+A01.0", "+A"},
+       {"+A.3000000 is now +A0.3000000: POV-Ray 3.7 takes a threshold after +A0",
+        "+A1.000000 is now +A01.000000: POV-Ray 3.7 takes a threshold after +A0",
+        "+A3.000000 is now +A01.0: POV-Ray 3.7 takes thresholds up to 1"}},
+      {"+J", {"+J.5000000", "+J1.000000"}, {"+J.5000000", "+J1.000000"}, {}},
+      {"+R", {"+R3"}, {"+R3"}, {}},
+      {"-MB", {"-MB"}, {"-MB"}, {}},
+      {"+MB", {"+MB25"}, {"+MB25"}, {}},
+      {"+S",
+       {"+H24", "+S0", "+S10", "+S30"},
+       {"+H24", "+SR1", "+SR11", "+SR24"},
+       {"+S0 is now +SR1: POV-Ray 3.7 has a row window, counted from 1",
+        "+S10 is now +SR11: POV-Ray 3.7 has a row window, counted from 1",
+        "+S30 is now +SR24: POV-Ray 3.7 has a row window, counted from 1"}},
+      {"+E",
+       {"+H24", "+E20", "+E24", "+E1", "+E0", "+E99"},
+       {"+H24", "+ER20", "+ER24", "+ER0.0625", "+ER0.0625", "+ER24"},
+       {"+E20 is now +ER20: POV-Ray 3.7 has a row window",
+        "+E24 is now +ER24: POV-Ray 3.7 has a row window",
+        "+E1 is now +ER0.0625: POV-Ray 3.7 has a row window",
+        "+E0 is now +ER0.0625: POV-Ray 3.7 has a row window",
+        "+E99 is now +ER24: POV-Ray 3.7 has a row window"}},
+      {"+SR",
+       {"+SR0", "+SR23", "+H24"},
+       {"+SR1", "+SR24", "+H24"},
+       {"+SR0 is now +SR1: POV-Ray 3.7 counts rows from 1",
+        "+SR23 is now +SR24: POV-Ray 3.7 counts rows from 1"}},
+      {"+SC",
+       {"+W32", "+SC5", "+SC40"},
+       {"+W32", "+SC6", "+SC32"},
+       {"+SC5 is now +SC6: POV-Ray 3.7 counts columns from 1",
+        "+SC40 is now +SC32: POV-Ray 3.7 counts columns from 1"}},
+      {"+ER",
+       {"+H24", "+ER24", "+ER2", "+ER1"},
+       {"+H24", "+ER24", "+ER2", "+ER0.0625"},
+       {"+ER1 is now +ER0.0625: POV-Ray 3.7 reads 1 as the whole height"}},
+      {"+EC",
+       {"+W32", "+EC1", "+EC32"},
+       {"+W32", "+EC0.046875", "+EC32"},
+       {"+EC1 is now +EC0.046875: POV-Ray 3.7 reads 1 as the whole width"}},
+      {"+EC", {"+W1", "+EC1"}, {"+W1", "+EC1"}, {}},
+      {"+K",
+       {"+K.5000000", "+K"},
+       {"+K.5000000"},
+       {"+K left out: POV-Ray 3.7 would not understand its value"}},
+      {"+MS", {"+MS1000"}, {}, {"+MS1000 left out: POV-Ray 3.7 has no symbol table size"}},
+      {"+B",
+       {"+B30", "+B"},
+       {},
+       {"+B30 left out: POV-Ray 3.7 has no output buffer (+B means bounding)",
+        "+B left out: POV-Ray 3.7 has no output buffer (+B means bounding)"}},
+      {"+L",
+       {"+LC:\\POV\\INCLUDE", "+LQ:\\LIB"},
+       {"+L/h/c/POV/INCLUDE"},
+       {"+LQ:\\LIB left out: the directory cannot be reached"}},
+      {"",
+       {"+Z", "-Q9", "-W", "SCENE.DEF", "+"},
+       {},
+       {"+Z left out: no switch of POV-Ray 1.0 or 2.0 that POV-Ray 3.7 takes",
+        "-Q9 left out: no switch of POV-Ray 1.0 or 2.0 that POV-Ray 3.7 takes",
+        "-W left out: no switch of POV-Ray 1.0 or 2.0 that POV-Ray 3.7 takes",
+        "SCENE.DEF left out: no switch of POV-Ray 1.0 or 2.0 that POV-Ray 3.7 takes",
+        "+ left out: no switch of POV-Ray 1.0 or 2.0 that POV-Ray 3.7 takes"}},
+  };
+  return cases;
+}
+
+TEST(PovSwitchTable, EveryRowOfTheTableHasItsCase) {
+  std::set<std::string> shown;
+  for (const Case& c : Cases()) shown.insert(c.row);
+  for (const platform::PovSwitch& row : platform::pov_switch_table()) {
+    EXPECT_EQ(shown.count(Key(row)), 1u) << "no case for " << Key(row);
+    EXPECT_TRUE(row.sign == '+' || row.sign == '-') << Key(row);
+    const bool changes =
+        row.action != platform::PovAction::kPass && row.action != platform::PovAction::kScene &&
+        row.action != platform::PovAction::kOutput && row.action != platform::PovAction::kLibrary;
+    EXPECT_EQ(changes, row.why[0] != '\0') << Key(row) << ": a change says why, a pass does not";
+  }
+}
+
+TEST(PovSwitchTable, EachSwitchBecomesWhatPovRay37Takes) {
+  for (const Case& c : Cases()) {
+    const platform::PovTranslation t = platform::pov_translate(c.in, Place());
+    EXPECT_EQ(t.args, c.args) << c.row;
+    Strings notes;
+    for (const std::string& n : t.notes) {
+      ASSERT_EQ(n.rfind("POVRAY.EXE: ", 0), 0u) << n;
+      notes.push_back(n.substr(12));
+    }
+    EXPECT_EQ(notes, c.notes) << c.row;
+    EXPECT_TRUE(t.error.empty()) << c.row << ": " << t.error;
+  }
+}
+
+TEST(PovSwitchTable, DisplayAndPauseStayWithADisplayOrATerminal) {
+  const Strings in = {"+D03", "+P", "+DCh"};
+  for (auto [display, terminal] : {std::pair{true, false}, {false, true}, {true, true}}) {
+    const platform::PovTranslation t = platform::pov_translate(in, Place(display, terminal));
+    EXPECT_EQ(t.args, in) << display << terminal;
+    EXPECT_TRUE(t.notes.empty()) << display << terminal;
+  }
+}
+
+TEST(PovSwitchTable, HostPathsWithBlanksAndOtherSignsAreQuotedForPovRay) {
+  platform::PovPlace place = Place();
+  place.host_path = [](const std::string& dos) {
+    if (dos == "C:\\Q") return std::string("/h/with \"quote\"/x");
+    return "/h/my scenes;#=/" + dos.substr(3);
+  };
+  const platform::PovTranslation t =
+      platform::pov_translate({"+IC:\\A.POV", "+OC:\\a.tga", "+LC:\\LIB", "+LC:\\Q"}, place);
+  EXPECT_EQ(t.args, (Strings{"+I\"/h/my scenes;#=/A.POV\"", "+O\"/h/my scenes;#=/a.tga\"",
+                             "+L\"/h/my scenes;#=/LIB\"", "+L/h/c/POV"}));
+  EXPECT_EQ(t.picture, "/h/my scenes;#=/a.tga");
+  EXPECT_EQ(t.directory, "/h/my scenes;#=");
+  EXPECT_EQ(t.notes, Strings{"POVRAY.EXE: +LC:\\Q left out: the directory cannot be reached"});
+}
+
+TEST(PovSwitchTable, ASceneThatCannotBeReachedStopsTheRun) {
+  const platform::PovTranslation t = platform::pov_translate({"+IQ:\\X.POV", "+W32"}, Place());
+  EXPECT_EQ(t.error, "POVRAY.EXE: the scene file Q:\\X.POV cannot be reached.");
+}
+
+// --- The picture: its name, and where POV-Ray writes it. ---
+
+struct PictureCase {
+  const char* what;
+  Strings in;
+  std::string picture, written, directory;
+  Strings args;
+};
+
+TEST(PovPicture, ThePictureEndsUpUnderTheNameTheFormShows) {
+  const std::vector<PictureCase> cases = {
+      {"a Targa named in capitals is written aside: POV-Ray would add .tga",
+       {"+FT", "+ODATA.TGA"},
+       "/h/c/POV/DATA.TGA",
+       "/h/c/POV/.vexdral-T.tga",
+       "/h/c/POV",
+       {"+FT", "+O/h/c/POV/.vexdral-T.tga"}},
+      {"a name that ends in the extension in small letters is written as it is",
+       {"+ODATA.tga", "+FT"},
+       "/h/c/POV/DATA.tga",
+       "/h/c/POV/DATA.tga",
+       "/h/c/POV",
+       {"+O/h/c/POV/DATA.tga", "+FT"}},
+      {"the dump format writes a PPM picture under the dump name",
+       {"+FD", "+ODATA.DMP"},
+       "/h/c/POV/DATA.DMP",
+       "/h/c/POV/.vexdral-T.ppm",
+       "/h/c/POV",
+       {"+FP", "+O/h/c/POV/.vexdral-T.ppm"}},
+      {"a name without extension, PNG",
+       {"+FN", "+OPIC"},
+       "/h/c/POV/PIC",
+       "/h/c/POV/.vexdral-T.png",
+       "/h/c/POV",
+       {"+FN", "+O/h/c/POV/.vexdral-T.png"}},
+      {"a picture in the scene's directory: POV-Ray works there, and finds includes of its own "
+       "directory as a library path",
+       {"+IC:\\POV\\SCENES\\A.POV", "+FT", "+OC:\\POV\\SCENES\\A.TGA"},
+       "/h/c/POV/SCENES/A.TGA",
+       "/h/c/POV/SCENES/.vexdral-T.tga",
+       "/h/c/POV/SCENES",
+       {"+I/h/c/POV/SCENES/A.POV", "+FT", "+O/h/c/POV/SCENES/.vexdral-T.tga", "+L/h/c/POV"}},
+      {"only the last +O names the picture",
+       {"+OFIRST.TGA", "+OSECOND.TGA"},
+       "/h/c/POV/SECOND.TGA",
+       "/h/c/POV/.vexdral-T.tga",
+       "/h/c/POV",
+       {"+O/h/c/POV/FIRST.TGA", "+O/h/c/POV/.vexdral-T.tga"}},
+      {"no picture with -F, wherever it stands",
+       {"+ODATA.TGA", "-F"},
+       "",
+       "",
+       "/h/c/POV",
+       {"+O/h/c/POV/DATA.TGA", "-F"}},
+  };
+  for (const PictureCase& c : cases) {
+    const platform::PovTranslation t = platform::pov_translate(c.in, Place());
+    EXPECT_EQ(t.picture, c.picture) << c.what;
+    EXPECT_EQ(t.written, c.written) << c.what;
+    EXPECT_EQ(t.directory, c.directory) << c.what;
+    EXPECT_EQ(t.args, c.args) << c.what;
+  }
+  EXPECT_TRUE(platform::pov_translate({"+C", "+ODATA.TGA"}, Place()).continue_trace);
+  EXPECT_FALSE(platform::pov_translate({"+C", "-C"}, Place()).continue_trace);
+}
+
+TEST(PovOptionFile, TheWordsOfAllItsLinesAreItsSwitches) {
+  const std::string def =
+      " +MV2.0 +IC:\\POV\\SCENES\\OBJECT.POV +FT +ODATA.TGA +W640 +H480 -V +D03 -C +P +X +Q9"
+      " -A -MB +MS1000  \r\n +LC:\\POV\\INCLUDE  \r\n  \r\n  \r\n";
+  EXPECT_EQ(platform::pov_option_words(def),
+            (Strings{"+MV2.0", "+IC:\\POV\\SCENES\\OBJECT.POV", "+FT", "+ODATA.TGA", "+W640",
+                     "+H480", "-V", "+D03", "-C", "+P", "+X", "+Q9", "-A", "-MB", "+MS1000",
+                     "+LC:\\POV\\INCLUDE"}));
+}
+
+TEST(PovSettings, TheSettingsFileGivesTheIncludesAndTargaAndNothingElse) {
+  const std::string text = platform::pov_ini_text("/usr/share/povray-3.7/include");
+  std::vector<std::string> settings;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    if (!line.empty() && line[0] != ';') settings.push_back(line);
+    at = end + 1;
+  }
+  EXPECT_EQ(settings,
+            (Strings{"Library_Path=\"/usr/share/povray-3.7/include\"", "Output_File_Type=T"}));
+  EXPECT_EQ(platform::pov_ini_text("").find("Library_Path"), std::string::npos);
+}
+
+// --- A run. ---
+
+class PovRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::resetconsole(false);
+    platform::dos_unmount_all();
+    platform::dos_mount('C', c_.path());
+    platform::resetdos();
+    ASSERT_EQ(platform::dos_mkdir("C:\\POV"), 0);
+    platform::setdisk(2);
+    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+  }
+  void TearDown() override {
+    platform::dos_unmount_all();
+    platform::resetconsole(false);
+  }
+  testsupport::TempDir c_;
+};
+
+TEST_F(PovRunTest, WithoutPovRayTheRunIsSaidToBeImpossible) {
+  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
+  platform::PovrayRun run;
+  run.ini_path = c_.file("povray.ini");
+  run.program = "no-such-povray-program";
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(platform::run_povray("SCENE.DEF", run), -1);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string said =
+      "POVRAY.EXE: POV-Ray 3.7 is not installed: there is no program 'no-such-povray-program' on "
+      "the PATH.";
+  EXPECT_EQ(out, said + "\n");
+  EXPECT_EQ(platform::textscreen_line(1) + platform::textscreen_line(2).substr(0, said.size() - 80),
+            said);
+  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENE.DEF")), " +FT +ODATA.TGA  \r\n");
+}
+
+// A stand-in for povray that tells what it was given, writes the picture it
+// is asked for, is refused a path and ends as aborted.
+const char* const kFakePovray =
+    "#!/bin/sh\n"
+    "echo \"cwd=$(pwd -P)\"\n"
+    "echo \"povini=$POVINI\"\n"
+    "for a in \"$@\"; do\n"
+    "  echo \"arg=$a\"\n"
+    "  case \"$a\" in +O*) printf picture > \"${a#+O}\" ;; esac\n"
+    "done\n"
+    "echo \"povray: writing to '/forbidden/x.tga' is not permitted\" >&2\n"
+    "exit 2\n";
+
+TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfThePicture) {
+  for (const char* dir : {"C:\\POV\\SCENES", "C:\\LIB"}) ASSERT_EQ(platform::dos_mkdir(dir), 0);
+  const std::string def =
+      " +IC:\\POV\\SCENES\\A.POV +FT +OC:\\POV\\SCENES\\A.TGA +W32 +H24 +MS1000  \r\n +LC:\\LIB  "
+      "\r\n";
+  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), def);
+  const std::string fake = c_.file("fake-povray");
+  testsupport::WriteFile(fake, kFakePovray);
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  platform::PovrayRun run;
+  run.ini_path = c_.file("povray.ini");
+  run.program = fake;
+
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::run_povray("SCENE.DEF", run), 2);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  const std::string c = std::filesystem::canonical(c_.path()).string();
+  const std::string written =
+      c_.path() + "/POV/SCENES/.vexdral-" + std::to_string(getpid()) + "-render.tga";
+  const std::string want =
+      "POVRAY.EXE: +MS1000 left out: POV-Ray 3.7 has no symbol table size\n"
+      "cwd=" +
+      c +
+      "/POV/SCENES\n"
+      "povini=" +
+      run.ini_path +
+      "\n"
+      "arg=+I" +
+      c_.path() +
+      "/POV/SCENES/A.POV\n"
+      "arg=+FT\n"
+      "arg=+O" +
+      written +
+      "\n"
+      "arg=+W32\n"
+      "arg=+H24\n"
+      "arg=+L" +
+      c_.path() +
+      "/LIB\n"
+      "arg=+L" +
+      c_.path() +
+      "/POV\n"
+      "POV-Ray's file-access rules (povray.conf) do not let it write /forbidden/x.tga.\n"
+      "POV-Ray was aborted (exit status 2).\n";
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(err, "povray: writing to '/forbidden/x.tga' is not permitted\n");
+  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENES/A.TGA")), "picture");
+  EXPECT_FALSE(std::filesystem::exists(written));
+  EXPECT_EQ(testsupport::ReadFile(run.ini_path),
+            platform::pov_ini_text(platform::pov_include_dir(fake)));
+  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENE.DEF")), def);
+  std::vector<std::string> lines = platform::textscreen_lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.end()[-2], "POV-Ray was aborted (exit status 2).");
+}
+
+TEST_F(PovRunTest, AnOptionFileThatCannotBeOpenedIsSaid) {
+  platform::PovrayRun run;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(platform::run_povray("NONE.DEF", run), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "POVRAY.EXE: cannot open the option file NONE.DEF.\n");
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// Renders with the real POV-Ray 3.7: the road of one render through the whole
+// program ("RUN POV", POV-Ray, the system back with the same option file), and
+// an option set that uses every switch the platform translates.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/tfileman.h"
+#include "options/tcommand.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/png.h"
+#include "platform/povray.h"
+#include "platform/programs.h"
+#include "screen/tdisplay.h"
+#include "shell/vexdral.h"
+#include "tests/support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+bool PovRayInstalled() { return !platform::find_program("povray").empty(); }
+
+// The width and height in a Targa header.
+std::pair<int, int> TargaSize(const std::string& data) {
+  if (data.size() < 18) return {-1, -1};
+  auto word = [&](int at) {
+    return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
+  };
+  return {word(12), word(14)};
+}
+
+// Runs a program with no display, no terminal, and its output into files.
+int RunQuietly(const std::vector<std::string>& args, const std::string& out,
+               const std::string& err) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+  }
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string TwoBlankLines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "  \r\n";
+  return s;
+}
+
+// The region (l, t)-(r, b) of a 640-wide picture.
+std::vector<uint8_t> Region(const std::vector<uint8_t>& px, int l, int t, int r, int b) {
+  std::vector<uint8_t> out;
+  for (int y = t; y <= b; ++y)
+    out.insert(out.end(), px.begin() + y * 640 + l, px.begin() + y * 640 + r + 1);
+  return out;
+}
+
+class RenderCycleTest : public testsupport::SystemTest {
+ protected:
+  void TearDown() override {
+    SystemTest::TearDown();
+    platform::dos_unmount_all();
+  }
+  testsupport::TempDir tmp_;
+};
+
+TEST_F(RenderCycleTest, RunPovRendersThePictureAndTheSystemComesBackWithTheSameOptionFile) {
+  if (!PovRayInstalled()) GTEST_SKIP() << "POV-Ray 3.7 (povray) is not installed";
+  const std::string home = tmp_.file("home");
+  const std::string pov = home + "/drive_c/POV/";
+  const std::string own = home + "/drive_c/VEXDRAL/";
+  WriteFile(tmp_.file("first"),
+            "click 320 270\nclick 300 147\ntype C:\\POV\nkey Enter\nclick 230 216\nwait 300\n");
+  ASSERT_EQ(
+      RunQuietly({VEXDRAL_BINARY, "--headless", "--home", home, "--script", tmp_.file("first")},
+                 tmp_.file("out0"), tmp_.file("err0")),
+      3);
+  WriteFile(
+      pov + "SCENE.DEF",
+      " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV +FT +ODATA.TGA +W32 +H24 -V +D03 -C +P -X +Q9 -A -MB"
+      " +MS1000  \r\n" +
+          TwoBlankLines(10));
+  WriteFile(own + "SL.FL", "SCENE.DEF\r\nOTHER.DEF\r\n\r\n\r\n\r\n");
+
+  const std::string snap = tmp_.file("back.png");
+  WriteFile(tmp_.file("run"), "click 160 428\nwait 2000\nsnap " + snap + "\n");
+  EXPECT_EQ(RunQuietly({VEXDRAL_BINARY, "--headless", "--home", home, "--script", tmp_.file("run")},
+                       tmp_.file("out"), tmp_.file("err")),
+            3)
+      << ReadFile(tmp_.file("err"));
+
+  // The picture, in POV-Ray's directory under the name the form shows, at
+  // the size of the option set; nothing left over.
+  const std::string picture = ReadFile(pov + "DATA.TGA");
+  EXPECT_EQ(TargaSize(picture), std::make_pair(32, 24)) << ReadFile(tmp_.file("out"));
+  for (const auto& e : fs::directory_iterator(pov)) {
+    EXPECT_EQ(e.path().filename().string().rfind(".vexdral-", 0), std::string::npos) << e.path();
+  }
+  EXPECT_EQ(ReadFile(own + "SL.FL"), "SCENE.DEF\r\nOTHER.DEF\r\n\r\n\r\n\r\n");
+
+  // POV-Ray's report: on the terminal, and its closing lines in the text
+  // screen that the next start of the system copies.
+  const std::string terminal = ReadFile(tmp_.file("out")) + ReadFile(tmp_.file("err"));
+  EXPECT_NE(terminal.find("Render Statistics"), std::string::npos) << terminal;
+  EXPECT_NE(terminal.find("POVRAY.EXE: +MS1000 left out"), std::string::npos) << terminal;
+  const std::string screen = ReadFile(home + "/textscreen");
+  EXPECT_NE(screen.find("Trace Time:"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("POV-Ray finished\n"), std::string::npos) << screen;
+  EXPECT_LE(std::count(screen.begin(), screen.end(), '\n'), 25);
+
+  // The screen after the restart is the one the same home paints with the
+  // option file loaded again.
+  std::vector<uint8_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(platform::read_png_indexed(snap, &shot, &w, &h, &error)) << error;
+  ASSERT_TRUE(platform::dos_mount_table(home));
+  platform::setdisk(2);
+  ASSERT_EQ(platform::dos_chdir("C:\\VEXDRAL"), 0);
+  Command.RealVersion = 2;
+  Command.SetDefaults();
+  FileMan.LoadCFG();
+  EXPECT_STREQ(Command.DefFileName.c_str(), "SCENE.DEF");
+  EXPECT_EQ(Command.Width, 32);
+  EXPECT_EQ(Command.Height, 24);
+  const std::vector<uint8_t> here = testsupport::Pixels();
+  EXPECT_TRUE(Region(shot, 255, 60, 630, 440) == Region(here, 255, 60, 630, 440))
+      << "the option form after the restart";
+  EXPECT_TRUE(Region(shot, 9, 447, 112, 469) == Region(here, 9, 447, 112, 469))
+      << "the option file's name in the status bar";
+}
+
+// --- Every translated switch, given to POV-Ray 3.7 in one render. ---
+
+class EnvAs {
+ public:
+  EnvAs(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+      had_ = true;
+    }
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvAs() {
+    if (had_) {
+      setenv(name_, old_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+class NoTerminal {
+ public:
+  NoTerminal() : saved_(dup(0)) {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(null);
+  }
+  ~NoTerminal() {
+    dup2(saved_, 0);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+class PovRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PovRayInstalled()) GTEST_SKIP() << "POV-Ray 3.7 (povray) is not installed";
+    platform::resetconsole(false);
+    platform::dos_unmount_all();
+    platform::dos_mount('C', c_.path());
+    platform::resetdos();
+    for (const char* dir : {"C:\\POV", "C:\\POV\\SCENES", "C:\\LIB"}) {
+      ASSERT_EQ(platform::dos_mkdir(dir), 0) << dir;
+    }
+    WriteFile(c_.file("POV/SCENES/PROBE.POV"),
+              "#debug concat(\"PROBE CLOCK=\", str(clock, 0, 3), \" VERSION=\", str(version, 0, "
+              "1), \"\\n\")\r\n"
+              "#include \"colors.inc\"\r\n"
+              "#include \"PROBE.INC\"\r\n"
+              "camera { location <0, 2, -5> look_at <0, 1, 0> }\r\n"
+              "light_source { <4, 6, -4> color White }\r\n"
+              "sphere { <0, 1, 0>, 1 pigment { color ProbeColour } }\r\n");
+    WriteFile(c_.file("LIB/PROBE.INC"), "#declare ProbeColour = Red;\r\n");
+    platform::setdisk(2);
+    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+  }
+  void TearDown() override {
+    platform::dos_unmount_all();
+    platform::resetconsole(false);
+  }
+  // Runs "POVRAY.EXE SCENE.DEF" with the given option line; POV-Ray's exit
+  // status, its report in report_, our lines in said_.
+  int Render(const std::string& options) {
+    def_ = " " + options + "  \r\n +LC:\\LIB  \r\n" + TwoBlankLines(9);
+    WriteFile(c_.file("POV/SCENE.DEF"), def_);
+    platform::PovrayRun run;
+    run.ini_path = c_.file("povray.ini");
+    EnvAs no_display("DISPLAY", nullptr);
+    NoTerminal none;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = platform::run_povray("SCENE.DEF", run);
+    said_ = ::testing::internal::GetCapturedStdout();
+    report_ = ::testing::internal::GetCapturedStderr();
+    return status;
+  }
+  // The last line of the text screen that holds anything.
+  static std::string LastLine() {
+    std::vector<std::string> lines = platform::textscreen_lines();
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines.empty() ? "" : lines.back();
+  }
+  bool Reported(const std::string& text) const { return report_.find(text) != std::string::npos; }
+  bool Said(const std::string& text) const {
+    return said_.find("POVRAY.EXE: " + text) != std::string::npos;
+  }
+  testsupport::TempDir c_;
+  std::string def_, said_, report_;
+};
+
+TEST_F(PovRenderTest, PovRayTakesEveryTranslatedSwitch) {
+  ASSERT_EQ(
+      Render("+MV2.0 +IC:\\POV\\SCENES\\PROBE.POV +FD +ODATA.DMP +W32 +H24 -D +V -V +D03 +C +P +X"
+             " +Q9 +A.3000000 +J.5000000 +R3 +MB25 +S2 +E20 +SR3 +SC0 +ER22 +EC1 +K.5000000"
+             " +MS1000 +B30"),
+      0)
+      << said_ << report_;
+  EXPECT_FALSE(Reported("Problem with option setting")) << report_;
+  // Each switch as POV-Ray 3.7 understood it.
+  EXPECT_TRUE(Reported("PROBE CLOCK=0.500 VERSION=2.0")) << report_;  // +K, +MV, +I, +L
+  EXPECT_TRUE(Reported("Image resolution.....32 by 24 (rows 4 to 22, columns 1 to 1).")) << report_;
+  EXPECT_TRUE(Reported("Continued trace......On")) << report_;
+  EXPECT_TRUE(Reported("Quality:  9")) << report_;
+  EXPECT_TRUE(Reported("Bounding threshold: 25")) << report_;
+  EXPECT_TRUE(Reported("Threshold 0.300, Depth 3, Jitter 0.50")) << report_;
+  EXPECT_TRUE(Reported("Graphic display......Off")) << report_;
+  // And what was said about them.
+  for (const char* s :
+       {"+FD is now +FP", "+D03 is now -D", "+P is now -P", "+A.3000000 is now +A0.3000000",
+        "+S2 is now +SR3", "+E20 is now +ER20", "+SR3 is now +SR4", "+SC0 is now +SC1",
+        "+EC1 is now +EC0.046875", "+MS1000 left out", "+B30 left out"}) {
+    EXPECT_TRUE(Said(s)) << s << "\n" << said_;
+  }
+  // The picture under the name the form shows, the option file as it was.
+  const std::string picture = ReadFile(c_.file("POV/DATA.DMP"));
+  EXPECT_EQ(picture.rfind("P6\n", 0), 0u);
+  EXPECT_NE(picture.find("\n32 24\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(c_.file("POV/SCENE.DEF")), def_);
+  EXPECT_FALSE(fs::exists(c_.file("POV/DATA.DMP.ppm")));
+  EXPECT_EQ(LastLine(), "POV-Ray finished");
+}
+
+TEST_F(PovRenderTest, TheFirstRowAndTheLastColumnAreWindowsOfTheirOwn) {
+  ASSERT_EQ(Render("+IC:\\POV\\SCENES\\PROBE.POV -F +W32 +H24 -D -P +S0 +E1 +SC31 +EC32"), 0)
+      << report_;
+  EXPECT_TRUE(Reported("(rows 1 to 1, columns 32 to 32).")) << report_;
+}
+
+TEST_F(PovRenderTest, HostDirectoriesWithBlanksAndSignsReachPovRay) {
+  const std::string odd = c_.file("my drive; #1");
+  fs::create_directories(odd + "/POV");
+  fs::copy(c_.file("LIB"), odd + "/LIB");
+  fs::copy_file(c_.file("POV/SCENES/PROBE.POV"), odd + "/POV/PROBE.POV");
+  platform::dos_unmount_all();
+  platform::dos_mount('C', odd);
+  platform::resetdos();
+  platform::setdisk(2);
+  ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+  WriteFile(odd + "/POV/SCENE.DEF",
+            " +IC:\\POV\\PROBE.POV +FT +OC:\\LIB\\PIC.TGA +W16 +H12 -D -P  \r\n +LC:\\LIB  \r\n");
+  platform::PovrayRun run;
+  run.ini_path = odd + "/povray.ini";
+  EnvAs no_display("DISPLAY", nullptr);
+  NoTerminal none;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int status = platform::run_povray("SCENE.DEF", run);
+  said_ = ::testing::internal::GetCapturedStdout();
+  report_ = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(status, 0) << said_ << report_;
+  EXPECT_EQ(TargaSize(ReadFile(odd + "/LIB/PIC.TGA")), std::make_pair(16, 12));
+}
+
+TEST_F(PovRenderTest, AFailedRenderIsReportedOnTheTextScreen) {
+  WriteFile(c_.file("POV/SCENES/BROKEN.POV"), "sphere { <0, 1, 0>, \r\n");
+  EXPECT_EQ(Render("+IC:\\POV\\SCENES\\BROKEN.POV -F +W32 +H24 -D -P"), 1);
+  EXPECT_EQ(LastLine(), "POV-Ray stopped with an error (exit status 1).");
+}
+
+}  // namespace
