@@ -117,10 +117,8 @@ bool EnterDirectory(const char* path) {
   return dos_chdir(path) == 0;
 }
 
-// The history of option files is kept by the launch code, which records
-// every option file saved or loaded.
-// TODO: call FileMan.AdjustLast() here once the history of option files lands.
-void RecordInHistory() {}
+// Every option file saved or loaded goes to the head of the history.
+void RecordInHistory() { FileMan.AdjustLast(); }
 
 char DisplayLetter(int type) {
   if (type >= 0 && type <= 9) return static_cast<char>('0' + type);

@@ -268,7 +268,6 @@ void mouse_input_move(int x, int y) {
   }
   long dx = static_cast<long>(x) - g.input_x;
   long dy = static_cast<long>(y) - g.input_y;
-  if (dx == 0 && dy == 0) return;
   g.input_x = x;
   g.input_y = y;
   g.acc_x += dx * g.ratio_x;
@@ -277,13 +276,17 @@ void mouse_input_move(int x, int y) {
   g.mickeys_y += g.acc_y / 8;
   g.acc_x %= 8;
   g.acc_y %= 8;
+  // The backends report absolute places: the pointer goes there even when the
+  // device did not move since the program set the position itself.
   int nx = std::clamp(x, g.min_x, g.max_x);
   int ny = std::clamp(y, g.min_y, g.max_y);
-  if (nx != g.x || ny != g.y) {
+  const bool placed = nx != g.x || ny != g.y;
+  if (placed) {
     g.x = nx;
     g.y = ny;
     ++g.generation;
   }
+  if (dx == 0 && dy == 0 && !placed) return;
   call_handler(1);
 }
 

@@ -485,14 +485,18 @@ TEST_F(DispatchTest, GridButtonsAndGaps) {
   const struct {
     const char* name;
     int x, y;
-    bool pressed;  // shows the pressed look (250 ms)
+    bool pressed;   // shows the pressed look (250 ms)
+    bool launches;  // ends the main loop for a launch
   } cases[] = {
-      {"load", 40, 430, true},      {"run pov", 160, 430, true}, {"edit", 160, 408, true},
-      {"help", 220, 408, true},     {"gap x 71", 71, 408, false}, {"gap x 130", 130, 408, false},
-      {"gap y 418", 40, 418, false}, {"arrow row", 125, 390, false},
+      {"load", 40, 430, true, false},       {"run pov", 160, 430, true, true},
+      {"edit", 160, 408, true, true},       {"help", 220, 408, true, false},
+      {"gap x 71", 71, 408, false, false},  {"gap x 130", 130, 408, false, false},
+      {"gap y 418", 40, 418, false, false}, {"arrow row", 125, 390, false, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
+    Quit = 0;
+    TrueExit = 1;
     const uint64_t t0 = Now();
     const std::vector<uint8_t> before = testsupport::Pixels();
     PressAt(k.x, k.y);
@@ -501,8 +505,11 @@ TEST_F(DispatchTest, GridButtonsAndGaps) {
     if (!k.pressed) {
       EXPECT_TRUE(testsupport::Pixels() == before);
     }
-    EXPECT_EQ(Quit, 0);
+    EXPECT_EQ(Quit, k.launches ? 1 : 0);
+    EXPECT_EQ(TrueExit, k.launches ? 0 : 1);
   }
+  Quit = 0;
+  TrueExit = 1;
 }
 
 }  // namespace

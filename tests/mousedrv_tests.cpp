@@ -200,6 +200,20 @@ TEST_F(MouseDriverTest, RangesClampPositionAndAcceptSwappedLimits) {
   EXPECT_EQ(r.cx, 150);
 }
 
+TEST_F(MouseDriverTest, AnInputPlaceWinsOverAPositionTheProgramSet) {
+  platform::mouse_input_move(100, 100);
+  call(0x0b);            // forget the motion so far
+  call(4, 0, 320, 240);  // the program puts the pointer in the middle
+  platform::mouse_input_move(100, 100);  // the device reports where it is
+  platform::mouse_input_button(0, true);
+  MouseRegs r = call(5, 0);
+  EXPECT_EQ(r.bx, 1);
+  EXPECT_EQ(r.cx, 100);
+  EXPECT_EQ(r.dx, 100);
+  r = call(0x0b);
+  EXPECT_EQ(r.cx, 0);  // no motion of the device
+}
+
 TEST_F(MouseDriverTest, MickeysFollowTheRatioAndKeepTheRemainder) {
   platform::mouse_input_move(330, 250);  // +10, +10 at 8 and 16 mickeys per 8 pixels
   MouseRegs r = call(0x0b);
