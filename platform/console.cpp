@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/hostfile.h"
 #include "platform/present.h"
 
 namespace platform {
@@ -214,26 +215,7 @@ bool textscreen_save(const std::string& host_path) {
   if (host_path.empty()) return false;
   std::string text;
   for (const std::string& line : textscreen_lines()) text += line + "\n";
-  // Written beside the old file and renamed over it, so a reader never finds
-  // half a screen.
-  std::string temp = host_path + ".new-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t w = write(fd, text.data() + done, text.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(w);
-    }
-  }
-  fchmod(fd, 0644);
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), host_path.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
+  return write_host_file_whole(host_path, text);
 }
 
 bool textscreen_load(const std::string& host_path) {

@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/hostfile.h"
 #include "platform/programs.h"
 
 namespace platform {
@@ -136,28 +137,6 @@ Matched match(const std::string& token) {
     m.fits = value_fits(m.row->value, m.value);
   }
   return m;
-}
-
-// Writes a file whole or not at all.
-bool write_file(const std::string& path, const std::string& text) {
-  std::string temp = path + ".new-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t w = write(fd, text.data() + done, text.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-    } else {
-      done += static_cast<std::size_t>(w);
-    }
-  }
-  fchmod(fd, 0644);
-  if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
 }
 
 // A host path as POV-Ray 3.7 reads it in a switch: it splits its arguments
@@ -471,7 +450,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return 1;
   }
 
-  if (!run.ini_path.empty() && !write_file(run.ini_path, pov_ini_text(pov_include_dir(program)))) {
+  if (!run.ini_path.empty() && !write_host_file_whole(run.ini_path, pov_ini_text(pov_include_dir(program)))) {
     say_line(std::string(kSaid) + "cannot write the POV-Ray settings " + run.ini_path + ".");
   }
   // An aborted render to be continued must be found under the name POV-Ray writes.
