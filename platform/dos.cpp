@@ -133,7 +133,10 @@ bool resolve(const char* path, bool allow_missing_last, Resolved* out) {
     p = *q ? q + 1 : q;
   }
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
+    // DOS ignores blanks and dots at the end of a name ("FILE.TXT. " is
+    // FILE.TXT), but ".." with blanks after it is still "..".
+    std::string part = parts[i];
+    part.erase(part.find_last_not_of(' ') + 1);
     const bool last = i + 1 == parts.size();
     r.directory = true;
     r.exists = true;
@@ -145,7 +148,8 @@ bool resolve(const char* path, bool allow_missing_last, Resolved* out) {
       }
       continue;
     }
-    if (part.find_first_not_of('.') == std::string::npos) return false;  // "...", "...."
+    part.erase(part.find_last_not_of(". ") + 1);
+    if (part.empty()) return false;  // "...", ". ."
     auto listing = dosfs::list_dir(host_of(drive, r.host));
     if (!listing) return false;
     const dosfs::Entry* e = listing->find_dos(part);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include "platform/dos.h"
@@ -247,7 +248,9 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
   auto start = [&](const std::string& token, const char* key, long value, long size,
                    const char* why) {
     if (size > 0 && value > size - 1) value = size - 1;
-    const std::string to = std::string(key) + std::to_string(value + 1);
+    // A number too large for a long came as the largest one: it stays so.
+    const long first = value < std::numeric_limits<long>::max() ? value + 1 : value;
+    const std::string to = std::string(key) + std::to_string(first);
     changed(token, to, why);
     t.args.push_back(to);
   };
@@ -455,8 +458,8 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   }
   // An aborted render to be continued must be found under the name POV-Ray writes.
   const bool aside = !t.picture.empty() && t.written != t.picture;
-  if (aside && t.continue_trace && exists(t.picture))
-    std::rename(t.picture.c_str(), t.written.c_str());
+  const bool moved = aside && t.continue_trace && exists(t.picture) &&
+                     std::rename(t.picture.c_str(), t.written.c_str()) == 0;
 
   std::set<std::string> refused;
   ChildRun child;
@@ -476,6 +479,8 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   };
   const ChildStatus st = run_child(child);
   if (!st.started) {
+    // The picture to be continued goes back under its own name.
+    if (moved) std::rename(t.written.c_str(), t.picture.c_str());
     say_line(std::string(kSaid) + "POV-Ray cannot be started: " + st.error);
     return -1;
   }

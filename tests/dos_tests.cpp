@@ -368,6 +368,35 @@ TEST_F(DosTest, LookupGoesByDosNamesInAnyCase) {
   EXPECT_EQ(dos_host_path(""), "");
 }
 
+// DOS ignores dots and blanks at the end of a name: "POV.", "FILE.TXT." and
+// "FILE.TXT " are the files without them, and a file or directory made under
+// such a name gets the name without them, not a second entry beside it.
+TEST_F(DosTest, TrailingDotsAndBlanksOfANameAreIgnored) {
+  const std::string file = (c / "POV" / "FILE.TXT").string();
+  for (const char* path : {"C:\\POV\\FILE.TXT.", "C:\\POV\\FILE.TXT ", "C:\\POV.\\FILE.TXT",
+                           "C:\\POV \\file.txt. ", "C:\\POV..\\FILE.TXT"}) {
+    EXPECT_EQ(dos_host_path(path), file) << path;
+  }
+  EXPECT_EQ(dos_chdir("C:\\POV. "), 0);
+  EXPECT_EQ(cwd(), "C:\\POV");
+  std::FILE* f = dos_fopen("C:\\POV\\FILE.TXT.", "r");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  f = dos_fopen("C:\\POV\\NEW.", "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("new", f);
+  EXPECT_EQ(std::fclose(f), 0);
+  EXPECT_EQ(dos_mkdir("C:\\X\\SUB. "), 0);
+  EXPECT_EQ(host_entries(c / "POV"), (std::vector<std::string>{"FILE.TXT", "NEW", "SCENES"}));
+  EXPECT_EQ(host_entries(c / "X"), std::vector<std::string>{"SUB"});
+  EXPECT_EQ(dos_mkdir("C:\\X\\SUB."), -1) << "it exists";
+  // ".." with blanks after it is still "..", but nothing is left of other
+  // names of dots and blanks.
+  EXPECT_EQ(dos_host_path("C:\\POV\\.. "), c.string());
+  EXPECT_EQ(dos_host_path("C:\\POV\\. ."), "");
+  EXPECT_EQ(dos_host_path("C:\\POV\\.... "), "");
+}
+
 TEST_F(DosTest, HostPathsMapBackToDosPaths) {
   write_file(c / "long directory" / "inner file.txt", "in");
   dos_mount('E', tmp.string());  // holds C: and D: inside: the longest root wins

@@ -290,6 +290,19 @@ TEST(PovPicture, ThePictureEndsUpUnderTheNameTheFormShows) {
   EXPECT_FALSE(platform::pov_translate({"+C", "-C"}, Place()).continue_trace);
 }
 
+// A window number too large for any number type is still handed on as a
+// number POV-Ray reads, never as a wrapped-round negative one.
+TEST(PovSwitchTable, HugeWindowNumbersStayPositive) {
+  const Strings in = {"+S99999999999999999999", "+SR9223372036854775807",
+                      "+SC99999999999999999999", "+E99999999999999999999"};
+  const platform::PovTranslation t = platform::pov_translate(in, Place());
+  ASSERT_EQ(t.args.size(), in.size());
+  for (const std::string& arg : t.args) {
+    EXPECT_EQ(arg.find('-'), std::string::npos) << arg;
+    EXPECT_GT(arg.size(), 3u) << arg;
+  }
+}
+
 TEST(PovOptionFile, TheWordsOfAllItsLinesAreItsSwitches) {
   const std::string def =
       " +MV2.0 +IC:\\POV\\SCENES\\OBJECT.POV +FT +ODATA.TGA +W640 +H480 -V +D03 -C +P +X +Q9"
@@ -422,6 +435,26 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
   std::vector<std::string> lines = platform::textscreen_lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.end()[-2], "POV-Ray was aborted (exit status 2).");
+}
+
+// A render to be continued has its picture moved to the name POV-Ray writes;
+// when POV-Ray cannot be started at all, the picture is put back.
+TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
+  testsupport::WriteFile(c_.file("POV/DATA.TGA"), "half a picture");
+  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA +C \r\n");
+  // An executable file that is no program of this machine.
+  const std::string broken = c_.file("broken-povray");
+  testsupport::WriteFile(broken, std::string("\x7f\x01\x02garbage", 10));
+  std::filesystem::permissions(broken, std::filesystem::perms::owner_all);
+  platform::PovrayRun run;
+  run.program = broken;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(platform::run_povray("SCENE.DEF", run), -1);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("POV-Ray cannot be started"), std::string::npos) << out;
+  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "half a picture");
+  for (const auto& e : std::filesystem::directory_iterator(c_.file("POV")))
+    EXPECT_NE(e.path().filename().string().rfind(".vexdral-", 0), 0u) << e.path();
 }
 
 TEST_F(PovRunTest, AnOptionFileThatCannotBeOpenedIsSaid) {
