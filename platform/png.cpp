@@ -97,7 +97,10 @@ bool write_png_indexed(const std::string& path, const uint8_t* pixels, int width
     set_error(error, path + ": bad picture size " + std::to_string(width) + " x " + std::to_string(height));
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  // Written beside the target and renamed over it: a failed write leaves an
+  // earlier picture of the same name as it was.
+  const std::string temp = path + ".new";
+  std::FILE* file = std::fopen(temp.c_str(), "wb");
   if (!file) {
     set_error(error, path + ": " + std::strerror(errno));
     return false;
@@ -114,8 +117,12 @@ bool write_png_indexed(const std::string& path, const uint8_t* pixels, int width
     ok = false;
     std::snprintf(box.text, sizeof box.text, "%s", std::strerror(errno));
   }
+  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    std::snprintf(box.text, sizeof box.text, "%s", std::strerror(errno));
+  }
   if (!ok) {
-    std::remove(path.c_str());
+    std::remove(temp.c_str());
     set_error(error, path + ": cannot write PNG: " + box.text);
   }
   return ok;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -184,3 +187,30 @@ TEST_F(PngFile, ReadingRejectsWhatIsNotAPalettePng) {
 }
 
 }  // namespace
+
+TEST_F(PngFile, AFailedWriteKeepsTheEarlierPicture) {
+  const auto small = Pattern(8, 8);
+  std::string error;
+  ASSERT_TRUE(write_png_indexed(File("snap.png"), small.data(), 8, 8, &error)) << error;
+  // A full disk: the file size limit makes the big picture's writes fail.
+  struct sigaction ignore {};
+  struct sigaction old_action {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 2000;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  const auto big = Pattern(640, 480);
+  const bool written = write_png_indexed(File("snap.png"), big.data(), 640, 480, &error);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  sigaction(SIGXFSZ, &old_action, nullptr);
+  EXPECT_FALSE(written);
+  std::vector<uint8_t> back;
+  int w = 0, h = 0;
+  ASSERT_TRUE(read_png_indexed(File("snap.png"), &back, &w, &h, &error)) << error;
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(back, small);
+  EXPECT_FALSE(std::filesystem::exists(File("snap.png.new")));
+}
