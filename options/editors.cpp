@@ -214,7 +214,7 @@ void TCommand::ChangeHeight() {
     if (Line == 1) ShowEndLine();
   }
   if (Height < StartLine) {
-    StartLine = Height - 1;
+    StartLine = OneBelow(Height);
     if (Line == 1) ShowStartLine();
   }
   ShowHeight();

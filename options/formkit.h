@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace formkit {
@@ -35,6 +36,11 @@ std::string FitDecimal(double value, int room);
 // A path for an 18-character field: shown whole up to 18 characters, else
 // its first 4 characters, "..." and its last 12 (19 characters in all).
 std::string ShortPath(const char* path);
+
+// The whole number one below v, for a start kept below its end. Sizes come
+// from files as any 32-bit value; the smallest has nothing below it and is
+// kept as it is.
+inline int32_t OneBelow(int32_t v) { return v > INT32_MIN ? v - 1 : v; }
 
 // Upper case of the ASCII letters, in place.
 void UpperCase(char* text);

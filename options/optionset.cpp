@@ -2,6 +2,7 @@
 // entry-error boxes of the numeric editors and the fatal allocation error.
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -70,10 +71,10 @@ void TCommand::SetDefaults() {
 
 void TCommand::CheckHeightAndWidth() {
   if (EndLine > Height) EndLine = Height;
-  if (StartLine >= Height) StartLine = Height - 1;
-  if (StartColPixel >= Width) StartColPixel = Width - 1;
+  if (StartLine >= Height) StartLine = formkit::OneBelow(Height);
+  if (StartColPixel >= Width) StartColPixel = formkit::OneBelow(Width);
   if (EndColPixel > Width) EndColPixel = Width;
-  if (StartRowPixel >= Height) StartRowPixel = Height - 1;
+  if (StartRowPixel >= Height) StartRowPixel = formkit::OneBelow(Height);
   if (EndRowPixel > Height) EndRowPixel = Height;
   if (Line == 1) {
     ShowStartLine();

@@ -72,10 +72,11 @@ void ClearMouse() {
 
 namespace {
 
-// Makes the drive and directory of a full DOS path current.
-void GoTo(const char* path) {
+// Makes the drive and directory of a full DOS path current; false when the
+// directory cannot be entered.
+bool GoTo(const char* path) {
   setdisk(FileMan.ReturnDriveNumber(path[0]) - 1);
-  dos_chdir(path);
+  return dos_chdir(path) == 0;
 }
 
 // One single click at the remembered position, handed to its area.
@@ -141,7 +142,17 @@ int shell::main() {
   // The main loop.
   for (;;) {
     ClearMouse();
-    if (Quit) break;
+    if (Quit) {
+      // A final exit that nobody asked about (the window was closed) offers
+      // the changed configuration for saving, as "EXIT" does; "CANCEL" goes
+      // on with the system.
+      if (TrueExit == 1 && Command.ConfigChangesMade == 1) {
+        Quit = 0;
+        Command.ConfigSaveYNC();
+        if (!Quit) continue;
+      }
+      break;
+    }
     if (!mouse.Pressed(0)) continue;
     delay(250);
     if (mouse.Pressed(0)) {
@@ -155,11 +166,15 @@ int shell::main() {
   // The exit path.
   if (Command.CommandChangesMade == 1) Command.DefSaveYNC();
   if (TrueExit == 1) {
-    GoTo(FileMan.VexdralPath);
+    const bool home = GoTo(FileMan.VexdralPath);
+    bool written = false;
     if (FILE* BATFILE = dos_fopen("E.BAT", "w")) {
       std::fputs(" ", BATFILE);
-      std::fclose(BATFILE);
+      written = std::fclose(BATFILE) == 0;
     }
+    // A failed write keeps the old file, which may hold the launch that
+    // brought the system back: it must not run again after a final exit.
+    if (!written && home) dos_remove("E.BAT");
     mouse.Disable();
   }
   FileMan.SaveLast();

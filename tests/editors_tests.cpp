@@ -239,6 +239,17 @@ TEST_F(EditorTest, HeightEditorMovesTheRenderWindow) {
   EXPECT_EQ(Command.EndRowPixel, 200);
 }
 
+TEST_F(EditorTest, HeightEditorKeepsTheStartBelowTheSmallestHeightAFileCanGive) {
+  // "+H-2147483648" in an option file, then a cancelled entry: the start line
+  // cannot go one below that height and is held at it, not wrapped round.
+  Command.Height = INT32_MIN;
+  Keys(Now() + 100, "\x1b");
+  Command.ChangeHeight();
+  EXPECT_EQ(Command.Height, INT32_MIN);
+  EXPECT_LE(Command.StartLine, Command.EndLine);
+  EXPECT_EQ(Command.StartLine, INT32_MIN);
+}
+
 TEST_F(EditorTest, OutputNameTakesTheExtensionOfItsType) {
   struct {
     int16_t type;

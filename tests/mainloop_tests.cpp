@@ -1,6 +1,10 @@
 // The main loop: double clicks, single clicks routed by area, the exit path.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/console.h"
 #include "platform/mousedrv.h"
+#include "platform/backend.h"
 #include "shell/routes.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
@@ -152,6 +157,59 @@ TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoopForGood) {
   backend_->At(1000, [] { platform::request_quit(); });
   EXPECT_EQ(RunSystem(), 0);
   EXPECT_EQ(testsupport::ReadFile(home_.file("VEXDRAL/E.BAT")), " ");
+}
+
+TEST_F(MainLoopTest, ClosingTheWindowOffersToSaveAChangedConfigurationAsExitDoes) {
+  struct Case {
+    const char* name;
+    int x;  // the answer clicked
+    bool saved, goesOn;
+  } cases[] = {{"YES", 260, true, false}, {"NO", 345, false, false}, {"CANCEL", 430, false, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    bool running = false;
+    backend_->At(1000, [] {
+      FileMan.User1 = "PAINT";
+      Command.ConfigChangesMade = 1;
+      platform::request_quit();
+    });
+    backend_->Click(2000, c.x, 270);
+    backend_->At(4000, [&running] {
+      running = true;  // the loop still polls
+      Command.ConfigChangesMade = 0;
+      Quit = 1;
+    });
+    EXPECT_EQ(RunSystem(), 0) << c.name;
+    const std::string cfg = testsupport::ReadFile(home_.file("VEXDRAL/VEXDRAL.CFG"));
+    EXPECT_EQ(cfg.find("\r\nPAINT\r\n") != std::string::npos, c.saved) << c.name;
+    EXPECT_EQ(running, c.goesOn) << c.name;
+    EXPECT_EQ(testsupport::ReadFile(home_.file("VEXDRAL/E.BAT")), " ") << c.name;
+  }
+}
+
+TEST_F(MainLoopTest, AFinalExitThatCannotWriteEBatLeavesNoLaunchToRunAgain) {
+  // E.BAT still holds the launch that brought the system back; the disk is
+  // full when the exit writes its blank, so the old file would stay.
+  const std::string launch = "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n";
+  testsupport::WriteFile(home_.file("VEXDRAL/E.BAT"), launch);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  backend_->At(1000, [before] {
+    rlimit full = before;
+    full.rlim_cur = 0;  // no write to a file gets a byte through
+    setrlimit(RLIMIT_FSIZE, &full);
+    Quit = 1;
+    TrueExit = 1;
+  });
+  const int status = RunSystem();
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(status, 0);
+  const std::string path = home_.file("VEXDRAL/E.BAT");
+  const std::string left = std::filesystem::exists(path) ? testsupport::ReadFile(path) : "";
+  EXPECT_EQ(left.find("POVRAY"), std::string::npos) << left;
+  EXPECT_EQ(left.find("START.BAT"), std::string::npos) << left;
 }
 
 TEST_F(MainLoopTest, StartUpMakesPovRaysDirectoryCurrent) {

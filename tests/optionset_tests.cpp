@@ -3,6 +3,7 @@
 // allocation error.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -183,6 +184,11 @@ TEST_F(OptionSetTest, TheRenderWindowIsClampedToThePicture) {
       {"starts equal to the size go one below", {100, 50, 100, 100, 100, 100, 50, 50}, {100, 50, 99, 100, 99, 100, 49, 50}},
       {"a narrower picture", {480, 100, 0, 480, 0, 480, 200, 300}, {480, 100, 0, 480, 0, 480, 99, 100}},
       {"a picture of one pixel", {1, 1, 5, 5, 5, 5, 5, 5}, {1, 1, 0, 1, 0, 1, 0, 1}},
+      // An option file can name any 32-bit size: nothing lies one below the
+      // smallest, so the starts are held there instead of wrapping round.
+      {"the smallest size a file can give",
+       {INT32_MIN, INT32_MIN, 0, 0, 0, 0, 0, 0},
+       {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}},
   };
   for (const Case& c : cases) {
     TCommand& k = Command;
