@@ -398,61 +398,21 @@ TEST_F(ChildTest, AFileThatIsNoHostProgramIsReported) {
   EXPECT_EQ(Screen()[0], "OLD.EXE: this program cannot run here (no program of this machine).");
 }
 
-// Standard input for a while: a terminal or none.
-class StdinAs {
- public:
-  explicit StdinAs(int fd) : saved_(dup(0)) { dup2(fd, 0); }
-  ~StdinAs() {
-    dup2(saved_, 0);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
-class EnvAs {
- public:
-  EnvAs(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-      had_ = true;
-    }
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvAs() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
 TEST_F(ChildTest, TheEditorOpensTheHostPathOfTheFileInTheTerminal) {
   testsupport::WriteFile(c_.file("TOOLS/scene.pov"), "sphere {}");
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   {
-    StdinAs terminal(slave);
-    EnvAs visual("VISUAL", "printf [%s]");
+    testsupport::StdinAs terminal(slave);
+    testsupport::EnvAs visual("VISUAL", "printf [%s]");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(platform::run_editor("SCENE.POV"), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "[" + c_.file("TOOLS/scene.pov") + "]");
     EXPECT_EQ(Screen(), std::vector<std::string>{""}) << "the editor's screen is not captured";
 
-    EnvAs no_visual("VISUAL", nullptr);
-    EnvAs editor("EDITOR", "no-such-editor-here --wait");
+    testsupport::EnvAs no_visual("VISUAL", nullptr);
+    testsupport::EnvAs editor("EDITOR", "no-such-editor-here --wait");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(platform::run_editor("SCENE.POV"), -1);
     ::testing::internal::GetCapturedStdout();
@@ -467,8 +427,8 @@ TEST_F(ChildTest, WithoutATerminalTheEditorIsNotStarted) {
   const int null = open("/dev/null", O_RDONLY);
   ASSERT_GE(null, 0);
   {
-    StdinAs none(null);
-    EnvAs visual("VISUAL", "printf [%s]");
+    testsupport::StdinAs none(null);
+    testsupport::EnvAs visual("VISUAL", "printf [%s]");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(platform::run_editor("SCENE.POV"), -1);
     const std::string out = ::testing::internal::GetCapturedStdout();

@@ -12,25 +12,12 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/present.h"
+#include "tests/support.h"
 #include "platform/sdl_backend.h"
 
 namespace {
 
-class IdleHookBackend : public platform::Backend {
- public:
-  std::function<void(int)> on_idle;  // gets the count of idles so far
-  int idles = 0;
-  int open_screen(std::string*) override { return 0; }
-  void close_screen() override {}
-  uint64_t now_ms() override { return 0; }
-  uint64_t time_of_day_ms() override { return 0; }
-  void pump() override {}
-  void idle(unsigned) override {
-    ++idles;
-    if (on_idle) on_idle(idles);
-  }
-  void sleep(unsigned) override {}
-};
+using testsupport::IdleHookBackend;
 
 class ConsoleTest : public ::testing::Test {
  protected:

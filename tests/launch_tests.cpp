@@ -280,23 +280,6 @@ int Launch(std::vector<std::string> args) {
   return platform::launcher_run(static_cast<int>(args.size()), argv.data());
 }
 
-// Standard input from /dev/null while it lives: no terminal for an editor.
-class NoTerminal {
- public:
-  NoTerminal() : saved_(dup(0)) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    close(null);
-  }
-  ~NoTerminal() {
-    dup2(saved_, 0);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 class CycleTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::resetconsole(false); }
@@ -308,7 +291,7 @@ class CycleTest : public ::testing::Test {
   // output is kept in out_.
   int Run(const std::string& script) {
     WriteFile(tmp_.file("script"), script);
-    NoTerminal none;
+    testsupport::NoTerminal none;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int status = Launch({"--headless", "--home", home_, "--script", tmp_.file("script")});

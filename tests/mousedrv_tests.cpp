@@ -9,29 +9,14 @@
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
 #include "platform/present.h"
+#include "tests/support.h"
 
 using platform::int33;
 using platform::MouseRegs;
 
 namespace {
 
-// A backend whose idle runs a test's action (input that arrives while the
-// driver waits).
-class IdleHookBackend : public platform::Backend {
- public:
-  std::function<void()> on_idle;
-  int idles = 0;
-  int open_screen(std::string*) override { return 0; }
-  void close_screen() override {}
-  uint64_t now_ms() override { return 0; }
-  uint64_t time_of_day_ms() override { return 0; }
-  void pump() override {}
-  void idle(unsigned) override {
-    ++idles;
-    if (on_idle) on_idle();
-  }
-  void sleep(unsigned) override {}
-};
+using testsupport::IdleHookBackend;
 
 MouseRegs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0) {
   MouseRegs r;
@@ -164,7 +149,7 @@ TEST_F(MouseDriverTest, ButtonsAreCountedApartAndStateShows) {
 }
 
 TEST_F(MouseDriverTest, EmptyPollWaitsAndReportsWhatCameMeanwhile) {
-  backend_->on_idle = [] { click_at(200, 100); };
+  backend_->on_idle = [](int) { click_at(200, 100); };
   MouseRegs r = call(5, 0);
   EXPECT_EQ(backend_->idles, 1);
   EXPECT_EQ(r.bx, 1) << "the press that came during the wait belongs to this answer";

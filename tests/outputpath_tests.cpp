@@ -27,19 +27,10 @@ class OutputPathTest : public testsupport::SystemTest {
     FileMan.DefaultOutputPath = "E:\\OLD";
     Display.Screen();
     Command.ShowMenu();
-    t_ = backend_->clock + 200;
+    backend_->StartSteps(backend_->clock + 200);
   }
-  void Click(int x, int y, int button = 0) {
-    backend_->Click(t_, x, y, button);
-    t_ += 400;
-  }
-  void Keys(const std::string& text) {
-    for (char ch : text) {
-      backend_->At(t_, [ch] { platform::key_input(static_cast<unsigned char>(ch)); });
-      t_ += 30;
-    }
-    t_ += 400;
-  }
+  void Click(int x, int y, int button = 0) { backend_->ClickStep(x, y, button); }
+  void Keys(const std::string& text) { backend_->KeysStep(text); }
   void Choice(int n) {
     const int xy[3][2] = {{117, 133}, {379, 133}, {117, 153}};
     Click(xy[n - 1][0], xy[n - 1][1]);
@@ -48,7 +39,6 @@ class OutputPathTest : public testsupport::SystemTest {
   void Ok() { Click(177, 215); }
   void UseNow() { Click(327, 215); }
   void Cancel() { Click(477, 215); }
-  uint64_t t_ = 0;
 };
 
 TEST_F(OutputPathTest, PathFieldOpensOnlyForChoice3) {

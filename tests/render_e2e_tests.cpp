@@ -160,49 +160,6 @@ TEST_F(RenderCycleTest, RunPovRendersThePictureAndTheSystemComesBackWithTheSameO
 
 // --- Every translated switch, given to POV-Ray 3.7 in one render. ---
 
-class EnvAs {
- public:
-  EnvAs(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-      had_ = true;
-    }
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvAs() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
-class NoTerminal {
- public:
-  NoTerminal() : saved_(dup(0)) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    close(null);
-  }
-  ~NoTerminal() {
-    dup2(saved_, 0);
-    close(saved_);
-  }
-
- private:
-  int saved_;
-};
-
 class PovRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -237,8 +194,8 @@ class PovRenderTest : public ::testing::Test {
     WriteFile(c_.file("POV/SCENE.DEF"), def_);
     platform::PovrayRun run;
     run.ini_path = c_.file("povray.ini");
-    EnvAs no_display("DISPLAY", nullptr);
-    NoTerminal none;
+    testsupport::EnvAs no_display("DISPLAY", nullptr);
+    testsupport::NoTerminal none;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int status = platform::run_povray("SCENE.DEF", run);
@@ -312,8 +269,8 @@ TEST_F(PovRenderTest, HostDirectoriesWithBlanksAndSignsReachPovRay) {
             " +IC:\\POV\\PROBE.POV +FT +OC:\\LIB\\PIC.TGA +W16 +H12 -D -P  \r\n +LC:\\LIB  \r\n");
   platform::PovrayRun run;
   run.ini_path = odd + "/povray.ini";
-  EnvAs no_display("DISPLAY", nullptr);
-  NoTerminal none;
+  testsupport::EnvAs no_display("DISPLAY", nullptr);
+  testsupport::NoTerminal none;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   const int status = platform::run_povray("SCENE.DEF", run);

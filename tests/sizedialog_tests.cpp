@@ -28,23 +28,13 @@ class SizeDialogTest : public testsupport::SystemTest {
     Command.ConfigChangesMade = 0;
     Display.Screen();
     Command.ShowMenu();
-    t_ = backend_->clock + 200;
+    backend_->StartSteps(backend_->clock + 200);
   }
-  void Click(int x, int y, int button = 0) {
-    backend_->Click(t_, x, y, button);
-    t_ += 400;
-  }
-  void Keys(const std::string& text) {
-    for (char ch : text) {
-      backend_->At(t_, [ch] { platform::key_input(static_cast<unsigned char>(ch)); });
-      t_ += 30;
-    }
-    t_ += 400;
-  }
+  void Click(int x, int y, int button = 0) { backend_->ClickStep(x, y, button); }
+  void Keys(const std::string& text) { backend_->KeysStep(text); }
   void Ok() { Click(160, 235); }
   void Cancel() { Click(296, 235); }
   void Match() { Click(113, 206); }
-  uint64_t t_ = 0;
 };
 
 constexpr int kRowY[3] = {153, 168, 183};

@@ -1,5 +1,8 @@
 #include "tests/support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +31,19 @@ void TimelineBackend::Click(uint64_t t, int x, int y, int button) {
     platform::mouse_input_button(button, true);
   });
   At(t + 50, [=] { platform::mouse_input_button(button, false); });
+}
+
+void TimelineBackend::ClickStep(int x, int y, int button) {
+  Click(step_, x, y, button);
+  step_ += 400;
+}
+
+void TimelineBackend::KeysStep(const std::string& text) {
+  for (char ch : text) {
+    At(step_, [ch] { platform::key_input(static_cast<unsigned char>(ch)); });
+    step_ += 30;
+  }
+  step_ += 400;
 }
 
 void TimelineBackend::Deliver() {
@@ -65,6 +81,35 @@ TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }
+
+EnvAs::EnvAs(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    old_ = old;
+    had_ = true;
+  }
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+EnvAs::~EnvAs() {
+  if (had_) {
+    setenv(name_, old_.c_str(), 1);
+  } else {
+    unsetenv(name_);
+  }
+}
+
+StdinAs::StdinAs(int fd) : saved_(dup(0)) { dup2(fd, 0); }
+
+StdinAs::~StdinAs() {
+  dup2(saved_, 0);
+  close(saved_);
+}
+
+NoTerminal::NoTerminal() : null_(open("/dev/null", O_RDONLY)), stdin_(null_) { close(null_); }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

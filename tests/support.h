@@ -36,6 +36,24 @@ class QuietBackend : public platform::Backend {
   void sleep(unsigned ms) override { clock += ms; }
 };
 
+// No clock at all; each wait for input runs the test's action, which gets the
+// count of waits so far (input that arrives while a poll waits).
+class IdleHookBackend : public platform::Backend {
+ public:
+  std::function<void(int)> on_idle;
+  int idles = 0;
+  int open_screen(std::string*) override { return 0; }
+  void close_screen() override {}
+  uint64_t now_ms() override { return 0; }
+  uint64_t time_of_day_ms() override { return 0; }
+  void pump() override {}
+  void idle(unsigned) override {
+    ++idles;
+    if (on_idle) on_idle(idles);
+  }
+  void sleep(unsigned) override {}
+};
+
 // Input at fixed virtual times: each action runs when the clock reaches it.
 // A wait that finds nothing left to deliver for 5 s of virtual time ends the
 // run (ExitRequest with status 99), so a test never hangs.
@@ -44,6 +62,11 @@ class TimelineBackend : public QuietBackend {
   void At(uint64_t t, std::function<void()> action);
   // Common actions.
   void Click(uint64_t t, int x, int y, int button = 0);
+  // Input one step after another, from `from` on: a click, then 400 ms to the
+  // next step; keys 30 ms apart, then 400 ms.
+  void StartSteps(uint64_t from) { step_ = from; }
+  void ClickStep(int x, int y, int button = 0);
+  void KeysStep(const std::string& text);
   void idle(unsigned max_ms) override;
   void sleep(unsigned ms) override;
   void pump() override { Deliver(); }
@@ -52,6 +75,7 @@ class TimelineBackend : public QuietBackend {
   void Deliver();
   std::vector<std::pair<uint64_t, std::function<void()>>> events_;
   size_t next_ = 0;
+  uint64_t step_ = 0;
 };
 
 // A fresh directory under the system's temporary directory, removed at the end.
@@ -68,6 +92,42 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
+
+// An environment variable set (or, with a null value, unset) while it lives.
+class EnvAs {
+ public:
+  EnvAs(const char* name, const char* value);
+  ~EnvAs();
+  EnvAs(const EnvAs&) = delete;
+  EnvAs& operator=(const EnvAs&) = delete;
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// Standard input taken from fd while it lives: a terminal or none.
+class StdinAs {
+ public:
+  explicit StdinAs(int fd);
+  ~StdinAs();
+  StdinAs(const StdinAs&) = delete;
+  StdinAs& operator=(const StdinAs&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Standard input from /dev/null while it lives: no terminal.
+class NoTerminal {
+ public:
+  NoTerminal();
+
+ private:
+  int null_;
+  StdinAs stdin_;
+};
 
 // The screen as a copy of the framebuffer.
 std::vector<uint8_t> Pixels();
