@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/launcher.h"
-#include "platform/povray.h"
-#include "platform/programs.h"
+#include "host/launcher.h"
+#include "host/povray.h"
+#include "host/programs.h"
 
 extern char** environ;
 
@@ -71,7 +71,7 @@ int Launch(std::vector<std::string> args, const std::string& output) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   Silence quiet(output);
-  return platform::launcher_run(static_cast<int>(args.size()), argv.data());
+  return host::launcher_run(static_cast<int>(args.size()), argv.data());
 }
 
 int Count(const std::string& file, const std::string& text) {
@@ -123,7 +123,7 @@ BENCHMARK(BM_TenRendersThroughTheCycle)
     ->UseRealTime();
 
 void BM_TenRendersDirect(benchmark::State& state) {
-  const std::string povray = platform::find_program("povray");
+  const std::string povray = host::find_program("povray");
   const std::string pov = g_home + "/drive_c/POV";
   const std::string ini = g_home + "/povray.ini";
   std::vector<std::string> args = {"povray",
@@ -176,7 +176,7 @@ BENCHMARK(BM_TenRendersDirect)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (platform::find_program("povray").empty()) {
+  if (host::find_program("povray").empty()) {
     std::fprintf(stderr, "render_cycle_bench: POV-Ray 3.7 (povray) is not installed\n");
     return 1;
   }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/fixedstring.h"
+#include "common/fixedstring.h"
 
 // One entry of the batch runner's queue.
 struct BFL {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "shell/fixedstring.h"
+#include "common/fixedstring.h"
 
 class TCommand {
  public:

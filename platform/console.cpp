@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/hostfile.h"
-#include "platform/present.h"
 
 namespace platform {
 
@@ -211,18 +209,10 @@ std::vector<std::string> textscreen_lines() {
   return lines;
 }
 
-bool textscreen_save(const std::string& host_path) {
-  if (host_path.empty()) return false;
-  std::string text;
-  for (const std::string& line : textscreen_lines()) text += line + "\n";
-  return write_host_file_whole(host_path, text);
-}
-
-bool textscreen_load(const std::string& host_path) {
-  std::FILE* f = host_path.empty() ? nullptr : std::fopen(host_path.c_str(), "rb");
-  if (!f) return false;
+void textscreen_restore(const std::string& text) {
   std::vector<std::string> lines(1);
-  for (int ch; (ch = std::fgetc(f)) != EOF;) {
+  for (const char c : text) {
+    const unsigned char ch = static_cast<unsigned char>(c);
     if (ch == '\n') {
       lines.emplace_back();
       continue;
@@ -231,7 +221,6 @@ bool textscreen_load(const std::string& host_path) {
     if (lines.back().size() >= static_cast<std::size_t>(kTextCols)) continue;
     lines.back().push_back(ch < 0x20 || ch == 0x7f ? ' ' : static_cast<char>(ch));
   }
-  std::fclose(f);
   // Every line ends with a line end, the cursor's line included; text after
   // the last line end (a file made by hand) is the cursor's line too.
   if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
@@ -241,7 +230,6 @@ bool textscreen_load(const std::string& host_path) {
     if (i + 1 < lines.size()) new_line();
   }
   ++g.generation;
-  return true;
 }
 
 const uint8_t* textscreen_cells() { return g.cells; }

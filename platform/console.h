@@ -49,12 +49,15 @@ void textscreen_write(const char* text, std::size_t length);
 // The lines of the text screen from the top down to the cursor's line, each
 // without its trailing blanks; control characters read as blanks.
 std::vector<std::string> textscreen_lines();
-// Keeps the text screen in a host file (its lines, one a line) and brings it
-// back, so that a new start finds what the last program left there. The file
-// is replaced whole; load puts the lines back as written and the cursor after
-// them. false when the file cannot be written or read.
-bool textscreen_save(const std::string& host_path);
-bool textscreen_load(const std::string& host_path);
+// Puts lines back on the text screen as textscreen_lines gave them (one a
+// line, each ended by a line feed), the cursor after the last one; what goes
+// past the width of the screen is cut off, control characters become blanks.
+void textscreen_restore(const std::string& text);
+// Changes a presenter looks for: this counter moves whenever a cell or the
+// cursor may have changed.
+uint64_t textscreen_generation();
+// The text cursor, 0-based.
+void textscreen_cursor(int* col, int* row);
 
 // --- Input side: backends and tests. ---
 void key_input(int code);  // a character, or 0x100 + scan code for an extended key

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/wholefile.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 
@@ -34,8 +35,7 @@ struct DosFile {
   bool text = true;
   bool failed = false;     // a write went wrong: the file is not complete
   bool ended = false;      // Ctrl-Z seen: the text ends there
-  std::string temp;        // for a replacing write: the new file beside the target
-  std::string target;
+  common::WholeFile whole;  // a replacing write: the new file beside the target
   std::string dir;         // the host directory whose listing changes
   bool append = false;
   // Text streams: the position in the translated stream of the reader and
@@ -53,19 +53,6 @@ ssize_t read_some(int fd, char* buf, std::size_t n) {
     const ssize_t r = ::read(fd, buf, n);
     if (r >= 0 || errno != EINTR) return r;
   }
-}
-
-bool write_all(int fd, const char* buf, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, buf, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    buf += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
 }
 
 // Walks a text file from its start until `max_logical` characters of the
@@ -163,7 +150,7 @@ ssize_t cookie_write(void* cookie, const char* buf, size_t size) {
   drop_read_ahead(f);
   bool ok = true;
   if (!f->text) {
-    ok = write_all(f->fd, buf, size);
+    ok = common::write_all(f->fd, buf, size);
   } else {
     char chunk[4096];
     std::size_t n = 0;
@@ -171,11 +158,11 @@ ssize_t cookie_write(void* cookie, const char* buf, size_t size) {
       if (buf[i] == '\n') chunk[n++] = '\r';
       chunk[n++] = buf[i];
       if (n >= sizeof chunk - 2) {
-        ok = write_all(f->fd, chunk, n);
+        ok = common::write_all(f->fd, chunk, n);
         n = 0;
       }
     }
-    if (ok && n > 0) ok = write_all(f->fd, chunk, n);
+    if (ok && n > 0) ok = common::write_all(f->fd, chunk, n);
   }
   if (!ok) {
     f->failed = true;
@@ -229,32 +216,15 @@ int cookie_seek(void* cookie, off64_t* offset, int whence) {
 int cookie_close(void* cookie) {
   auto* f = static_cast<DosFile*>(cookie);
   int rc = 0;
-  if (!f->temp.empty()) {
-    if (!f->failed && fsync(f->fd) != 0) f->failed = true;
-    if (close(f->fd) != 0) f->failed = true;
-    if (!f->failed && rename(f->temp.c_str(), f->target.c_str()) != 0) f->failed = true;
-    if (f->failed) {
-      unlink(f->temp.c_str());
-      rc = -1;
-    } else {
-      const int dfd = open(f->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-      }
-    }
+  if (f->whole.is_open()) {
+    if (f->failed) f->whole.fail();
+    if (!f->whole.commit()) rc = -1;
   } else {
     if (close(f->fd) != 0 || f->failed) rc = -1;
   }
   dosfs::invalidate(f->dir);
   delete f;
   return rc;
-}
-
-mode_t creation_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -294,14 +264,8 @@ FILE* dos_fopen(const char* path, const char* mode) {
         free(real);
       }
     }
-    f->target = host;
     f->dir = dosfs::parent_of(host);
-    std::string templ = dosfs::join(f->dir, ".vexdral-new-XXXXXX");
-    f->fd = mkostemp(templ.data(), O_CLOEXEC);
-    if (f->fd >= 0) {
-      f->temp = templ;
-      fchmod(f->fd, exists ? (st.st_mode & 07777) : creation_mode());
-    }
+    if (f->whole.open(host)) f->fd = f->whole.fd();
   } else {
     f->dir = dosfs::parent_of(host);
     int flags = O_CLOEXEC | (plus ? O_RDWR : (kind == 'r' ? O_RDONLY : O_WRONLY));
@@ -321,8 +285,7 @@ FILE* dos_fopen(const char* path, const char* mode) {
   FILE* stream = fopencookie(f, cookie_mode, io);
   if (!stream) {
     const int e = errno;
-    close(f->fd);
-    if (!f->temp.empty()) unlink(f->temp.c_str());
+    if (!f->whole.is_open()) close(f->fd);
     delete f;
     errno = e;
   }

@@ -1,6 +1,6 @@
 // The BGI-style graphics layer: one framebuffer of palette indices and the
 // state the drawing calls share. Presenting the framebuffer is the backend's
-// business (platform/present.h); nothing here talks to a window.
+// business (backends/present.h); nothing here talks to a window.
 #include "platform/graphics.h"
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "shell/entry.h"
+
 extern int16_t Quit;
 extern int16_t TrueExit;
 
@@ -18,11 +20,6 @@ namespace shell {
 // read.
 int main();
 }  // namespace shell
-
-// One run of the system as DOS would run the program: the global objects are
-// built fresh, shell::main runs, the objects are destroyed. Returns the exit
-// status (also when the system ends itself through dos_exit).
-int RunSystem();
 
 // Builds and destroys the global objects of one run (RunSystem does both).
 void BuildGlobals();

@@ -18,7 +18,8 @@
 #include "platform/batch.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/programs.h"
+#include "host/programs.h"
+#include "host/textscreen_file.h"
 #include "tests/support.h"
 
 namespace {
@@ -241,10 +242,10 @@ TEST(OutputFilterTest, ControlSequencesGoAndTextStays) {
       {std::string("high \xe9\xb0 bytes stay"), std::string("high \xe9\xb0 bytes stay")},
   };
   for (const Case& c : cases) {
-    platform::OutputFilter whole;
+    host::OutputFilter whole;
     EXPECT_EQ(whole.feed(c.in.data(), c.in.size()), c.out) << c.in;
     // The same, byte by byte: a sequence cut between reads is still one.
-    platform::OutputFilter bytes;
+    host::OutputFilter bytes;
     std::string out;
     for (char ch : c.in) out += bytes.feed(&ch, 1);
     EXPECT_EQ(out, c.out) << c.in;
@@ -275,18 +276,18 @@ TEST_F(TextScreenTest, TheLastLinesAreKeptAndComeBackWhereTheyWere) {
   for (int i = 1; i <= 30; ++i) Write("line " + std::to_string(i) + "   \n");
   Write("prompt");
   const std::string file = dir_.file("textscreen");
-  ASSERT_TRUE(platform::textscreen_save(file));
+  ASSERT_TRUE(host::textscreen_save(file));
   std::string want;
   for (int i = 7; i <= 30; ++i) want += "line " + std::to_string(i) + "\n";
   EXPECT_EQ(testsupport::ReadFile(file), want + "prompt\n");
 
   const std::vector<std::string> before = platform::textscreen_lines();
   platform::textscreen_clear();
-  ASSERT_TRUE(platform::textscreen_load(file));
+  ASSERT_TRUE(host::textscreen_load(file));
   EXPECT_EQ(platform::textscreen_lines(), before);
   // Saved and loaded again, nothing moves; new text goes on after it.
-  ASSERT_TRUE(platform::textscreen_save(file));
-  ASSERT_TRUE(platform::textscreen_load(file));
+  ASSERT_TRUE(host::textscreen_save(file));
+  ASSERT_TRUE(host::textscreen_load(file));
   Write(">");
   EXPECT_EQ(platform::textscreen_line(25).substr(0, 8), "prompt> ");
   EXPECT_EQ(platform::textscreen_line(1).substr(0, 8), "line 7  ");
@@ -294,13 +295,13 @@ TEST_F(TextScreenTest, TheLastLinesAreKeptAndComeBackWhereTheyWere) {
 
 TEST_F(TextScreenTest, AFileMadeByHandIsCutToTheScreenAndAMissingOneChangesNothing) {
   Write("kept");
-  EXPECT_FALSE(platform::textscreen_load(dir_.file("none")));
+  EXPECT_FALSE(host::textscreen_load(dir_.file("none")));
   EXPECT_EQ(platform::textscreen_lines(), std::vector<std::string>{"kept"});
   testsupport::WriteFile(dir_.file("hand"), std::string(100, 'x') + "\n\x1b[1mtab\there\nlast");
-  ASSERT_TRUE(platform::textscreen_load(dir_.file("hand")));
+  ASSERT_TRUE(host::textscreen_load(dir_.file("hand")));
   EXPECT_EQ(platform::textscreen_lines(),
             (std::vector<std::string>{std::string(80, 'x'), " [1mtab here", "last"}));
-  EXPECT_FALSE(platform::textscreen_save(dir_.file("no/such/dir/file")));
+  EXPECT_FALSE(host::textscreen_save(dir_.file("no/such/dir/file")));
 }
 
 // --- Child processes. ---
@@ -322,11 +323,11 @@ class ChildTest : public ::testing::Test {
   }
   // A program of the host, under a DOS name in C:\TOOLS.
   void Link(const std::string& dos_name, const std::string& program) {
-    fs::create_symlink(platform::find_program(program), c_.file("TOOLS/" + dos_name));
+    fs::create_symlink(host::find_program(program), c_.file("TOOLS/" + dos_name));
   }
-  static platform::ChildRun Child(std::vector<std::string> args) {
-    platform::ChildRun run;
-    run.program = platform::find_program(args[0]);
+  static host::ChildRun Child(std::vector<std::string> args) {
+    host::ChildRun run;
+    run.program = host::find_program(args[0]);
     run.args = std::move(args);
     return run;
   }
@@ -335,11 +336,11 @@ class ChildTest : public ::testing::Test {
 };
 
 TEST_F(ChildTest, OutputGoesToTheTerminalAsItIsAndToTheTextScreenWithoutControls) {
-  platform::ChildRun run = Child({"printf", "\\033[1mbold\\033[0m\\r\\nnext\\n"});
+  host::ChildRun run = Child({"printf", "\\033[1mbold\\033[0m\\r\\nnext\\n"});
   std::vector<std::string> lines;
   run.on_line = [&](const std::string& l) { lines.push_back(l); };
   ::testing::internal::CaptureStdout();
-  const platform::ChildStatus st = platform::run_child(run);
+  const host::ChildStatus st = host::run_child(run);
   const std::string terminal = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(st.started) << st.error;
   EXPECT_EQ(st.exit_status, 0);
@@ -350,29 +351,29 @@ TEST_F(ChildTest, OutputGoesToTheTerminalAsItIsAndToTheTextScreenWithoutControls
 
 TEST_F(ChildTest, ErrorOutputTheExitStatusTheDirectoryAndTheEnvironment) {
   ::testing::internal::CaptureStderr();
-  const platform::ChildStatus ls = platform::run_child(Child({"ls", c_.file("no-such-file")}));
+  const host::ChildStatus ls = host::run_child(Child({"ls", c_.file("no-such-file")}));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ls.exit_status, 2);
   EXPECT_NE(err.find("no-such-file"), std::string::npos) << err;
   EXPECT_NE(Screen()[0].find("no-such-file"), std::string::npos) << Screen()[0];
 
-  platform::ChildRun pwd = Child({"pwd"});
+  host::ChildRun pwd = Child({"pwd"});
   pwd.directory = c_.file("TOOLS");
   pwd.environment = {{"VEXDRAL_PROBE", "one two"}};
   std::vector<std::string> lines;
   pwd.on_line = [&](const std::string& l) { lines.push_back(l); };
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(platform::run_child(pwd).exit_status, 0);
-  platform::ChildRun env = Child({"env"});
+  EXPECT_EQ(host::run_child(pwd).exit_status, 0);
+  host::ChildRun env = Child({"env"});
   env.environment = pwd.environment;
   env.on_line = pwd.on_line;
-  EXPECT_EQ(platform::run_child(env).exit_status, 0);
+  EXPECT_EQ(host::run_child(env).exit_status, 0);
   ::testing::internal::GetCapturedStdout();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(c_.file("TOOLS")));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "VEXDRAL_PROBE=one two"), 1);
 
-  const platform::ChildStatus missing = platform::run_child(Child({"/no/such/program"}));
+  const host::ChildStatus missing = host::run_child(Child({"/no/such/program"}));
   EXPECT_FALSE(missing.started);
   EXPECT_FALSE(missing.error.empty());
 }
@@ -381,8 +382,8 @@ TEST_F(ChildTest, AHostProgramGetsTheWordsOfItsLineAndTheCurrentDirectory) {
   Link("FORMAT.EXE", "printf");
   Link("WHERE.EXE", "pwd");
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(platform::run_host_program("FORMAT.EXE", "<%s|%s>  'a b'   c;d"), 0);
-  EXPECT_EQ(platform::run_host_program("C:\\TOOLS\\WHERE.EXE", ""), 0);
+  EXPECT_EQ(host::run_host_program("FORMAT.EXE", "<%s|%s>  'a b'   c;d"), 0);
+  EXPECT_EQ(host::run_host_program("C:\\TOOLS\\WHERE.EXE", ""), 0);
   const std::string out = ::testing::internal::GetCapturedStdout();
   // printf's format serves all its words; without a line end pwd's line follows.
   EXPECT_EQ(out.rfind("<'a|b'><c;d|>", 0), 0u) << out;
@@ -392,7 +393,7 @@ TEST_F(ChildTest, AHostProgramGetsTheWordsOfItsLineAndTheCurrentDirectory) {
 TEST_F(ChildTest, AFileThatIsNoHostProgramIsReported) {
   testsupport::WriteFile(c_.file("TOOLS/OLD.EXE"), "MZ not for this machine");
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(platform::run_host_program("OLD.EXE", ""), -1);
+  EXPECT_EQ(host::run_host_program("OLD.EXE", ""), -1);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("OLD.EXE: this program cannot run here"), std::string::npos) << out;
   EXPECT_EQ(Screen()[0], "OLD.EXE: this program cannot run here (no program of this machine).");
@@ -406,7 +407,7 @@ TEST_F(ChildTest, TheEditorOpensTheHostPathOfTheFileInTheTerminal) {
     testsupport::StdinAs terminal(slave);
     testsupport::EnvAs visual("VISUAL", "printf [%s]");
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(platform::run_editor("SCENE.POV"), 0);
+    EXPECT_EQ(host::run_editor("SCENE.POV"), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "[" + c_.file("TOOLS/scene.pov") + "]");
     EXPECT_EQ(Screen(), std::vector<std::string>{""}) << "the editor's screen is not captured";
@@ -414,7 +415,7 @@ TEST_F(ChildTest, TheEditorOpensTheHostPathOfTheFileInTheTerminal) {
     testsupport::EnvAs no_visual("VISUAL", nullptr);
     testsupport::EnvAs editor("EDITOR", "no-such-editor-here --wait");
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(platform::run_editor("SCENE.POV"), -1);
+    EXPECT_EQ(host::run_editor("SCENE.POV"), -1);
     ::testing::internal::GetCapturedStdout();
     EXPECT_NE(Screen()[0].find("'no-such-editor-here' cannot be found"), std::string::npos)
         << Screen()[0];
@@ -430,7 +431,7 @@ TEST_F(ChildTest, WithoutATerminalTheEditorIsNotStarted) {
     testsupport::StdinAs none(null);
     testsupport::EnvAs visual("VISUAL", "printf [%s]");
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(platform::run_editor("SCENE.POV"), -1);
+    EXPECT_EQ(host::run_editor("SCENE.POV"), -1);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "Edit: no terminal to run the editor in; SCENE.POV is not opened.\n");
   }

@@ -11,9 +11,9 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/present.h"
+#include "backends/present.h"
 #include "tests/support.h"
-#include "platform/sdl_backend.h"
+#include "backends/sdl_backend.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
-#include "platform/png.h"
+#include "backends/png.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"

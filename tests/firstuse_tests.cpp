@@ -19,8 +19,8 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "platform/home.h"
-#include "platform/png.h"
+#include "host/home.h"
+#include "backends/png.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
@@ -316,7 +316,7 @@ class HomeLayoutTest : public ::testing::Test {
 
 TEST_F(HomeLayoutTest, TheProgramsScenesAndIncludesAreLaidOut) {
   std::string error;
-  ASSERT_TRUE(platform::prepare_home(home_, &error)) << error;
+  ASSERT_TRUE(host::prepare_home(home_, &error)) << error;
   const fs::path c = fs::path(home_) / "drive_c";
   EXPECT_TRUE(fs::is_regular_file(c / "VEXDRAL" / "VEXDRAL.EXE"));
   EXPECT_TRUE(fs::is_regular_file(c / "POV" / "POVRAY.EXE"));
@@ -349,7 +349,7 @@ TEST_F(HomeLayoutTest, TheProgramsScenesAndIncludesAreLaidOut) {
 
 TEST_F(HomeLayoutTest, AnExistingHomeOnlyGetsWhatIsMissing) {
   std::string error;
-  ASSERT_TRUE(platform::prepare_home(home_, &error)) << error;
+  ASSERT_TRUE(host::prepare_home(home_, &error)) << error;
   const fs::path c = fs::path(home_) / "drive_c";
   WriteFile((c / "POV" / "POVRAY.EXE").string(), "my own");
   fs::path scene = *fs::directory_iterator(c / "POV" / "SCENES");
@@ -358,7 +358,7 @@ TEST_F(HomeLayoutTest, AnExistingHomeOnlyGetsWhatIsMissing) {
   WriteFile((c / "VEXDRAL" / "vexdral.exe").string(), "lower case");  // the same DOS name
   fs::remove(c / "POV" / "INCLUDE");
   fs::create_directory(c / "POV" / "include");
-  ASSERT_TRUE(platform::prepare_home(home_, &error)) << error;
+  ASSERT_TRUE(host::prepare_home(home_, &error)) << error;
   EXPECT_EQ(ReadFile((c / "POV" / "POVRAY.EXE").string()), "my own");
   EXPECT_EQ(ReadFile(scene.string()), "changed");
   EXPECT_FALSE(fs::exists(c / "VEXDRAL" / "VEXDRAL.EXE")) << "no second file of that DOS name";
@@ -367,7 +367,7 @@ TEST_F(HomeLayoutTest, AnExistingHomeOnlyGetsWhatIsMissing) {
   EXPECT_FALSE(fs::exists(c / "POV" / "INCLUDE")) << "no second entry of that DOS name";
   // A sample removed by hand comes back.
   fs::remove(scene);
-  ASSERT_TRUE(platform::prepare_home(home_, &error)) << error;
+  ASSERT_TRUE(host::prepare_home(home_, &error)) << error;
   EXPECT_TRUE(fs::exists(scene));
 }
 

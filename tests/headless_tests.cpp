@@ -11,10 +11,10 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "platform/headless.h"
-#include "platform/launcher.h"
+#include "backends/headless.h"
+#include "host/launcher.h"
 #include "platform/mousedrv.h"
-#include "platform/png.h"
+#include "backends/png.h"
 #include "tests/support.h"
 
 namespace {
@@ -330,7 +330,7 @@ std::vector<char*> Argv(std::vector<std::string>& args) {
 int Launch(std::vector<std::string> args) {
   args.insert(args.begin(), "vexdral");
   auto argv = Argv(args);
-  return platform::launcher_run(static_cast<int>(args.size()), argv.data());
+  return host::launcher_run(static_cast<int>(args.size()), argv.data());
 }
 
 TEST(HeadlessLauncher, CommandLineErrorsExitTwoWithoutTouchingTheHome) {

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/home.h"
+#include "host/home.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using namespace host;
 
 namespace {
 

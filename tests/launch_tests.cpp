@@ -14,7 +14,7 @@
 #include "options/tcommand.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/launcher.h"
+#include "host/launcher.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
 
@@ -277,7 +277,7 @@ int Launch(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return platform::launcher_run(static_cast<int>(args.size()), argv.data());
+  return host::launcher_run(static_cast<int>(args.size()), argv.data());
 }
 
 class CycleTest : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
-#include "platform/present.h"
+#include "backends/present.h"
 #include "tests/support.h"
 
 using platform::int33;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "options/tcommand.h"
-#include "platform/png.h"
+#include "backends/png.h"
 #include "screen/tdisplay.h"
 #include "tests/support.h"
 

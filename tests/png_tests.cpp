@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
-#include "platform/png.h"
+#include "backends/png.h"
 
 namespace {
 

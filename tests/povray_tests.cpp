@@ -11,7 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/povray.h"
+#include "host/povray.h"
 #include "tests/support.h"
 
 namespace {
@@ -30,8 +30,8 @@ std::string HostPath(const std::string& dos) {
   return "/h/c" + p;
 }
 
-platform::PovPlace Place(bool display = false, bool terminal = false) {
-  platform::PovPlace place;
+host::PovPlace Place(bool display = false, bool terminal = false) {
+  host::PovPlace place;
   place.display = display;
   place.terminal = terminal;
   place.current_dir = "/h/c/POV";
@@ -47,7 +47,7 @@ struct Case {
   Strings notes;  // without the "POVRAY.EXE: " before each
 };
 
-std::string Key(const platform::PovSwitch& s) { return std::string(1, s.sign) + s.key; }
+std::string Key(const host::PovSwitch& s) { return std::string(1, s.sign) + s.key; }
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
@@ -171,19 +171,19 @@ const std::vector<Case>& Cases() {
 TEST(PovSwitchTable, EveryRowOfTheTableHasItsCase) {
   std::set<std::string> shown;
   for (const Case& c : Cases()) shown.insert(c.row);
-  for (const platform::PovSwitch& row : platform::pov_switch_table()) {
+  for (const host::PovSwitch& row : host::pov_switch_table()) {
     EXPECT_EQ(shown.count(Key(row)), 1u) << "no case for " << Key(row);
     EXPECT_TRUE(row.sign == '+' || row.sign == '-') << Key(row);
     const bool changes =
-        row.action != platform::PovAction::kPass && row.action != platform::PovAction::kScene &&
-        row.action != platform::PovAction::kOutput && row.action != platform::PovAction::kLibrary;
+        row.action != host::PovAction::kPass && row.action != host::PovAction::kScene &&
+        row.action != host::PovAction::kOutput && row.action != host::PovAction::kLibrary;
     EXPECT_EQ(changes, row.why[0] != '\0') << Key(row) << ": a change says why, a pass does not";
   }
 }
 
 TEST(PovSwitchTable, EachSwitchBecomesWhatPovRay37Takes) {
   for (const Case& c : Cases()) {
-    const platform::PovTranslation t = platform::pov_translate(c.in, Place());
+    const host::PovTranslation t = host::pov_translate(c.in, Place());
     EXPECT_EQ(t.args, c.args) << c.row;
     Strings notes;
     for (const std::string& n : t.notes) {
@@ -198,20 +198,20 @@ TEST(PovSwitchTable, EachSwitchBecomesWhatPovRay37Takes) {
 TEST(PovSwitchTable, DisplayAndPauseStayWithADisplayOrATerminal) {
   const Strings in = {"+D03", "+P", "+DCh"};
   for (auto [display, terminal] : {std::pair{true, false}, {false, true}, {true, true}}) {
-    const platform::PovTranslation t = platform::pov_translate(in, Place(display, terminal));
+    const host::PovTranslation t = host::pov_translate(in, Place(display, terminal));
     EXPECT_EQ(t.args, in) << display << terminal;
     EXPECT_TRUE(t.notes.empty()) << display << terminal;
   }
 }
 
 TEST(PovSwitchTable, HostPathsWithBlanksAndOtherSignsAreQuotedForPovRay) {
-  platform::PovPlace place = Place();
+  host::PovPlace place = Place();
   place.host_path = [](const std::string& dos) {
     if (dos == "C:\\Q") return std::string("/h/with \"quote\"/x");
     return "/h/my scenes;#=/" + dos.substr(3);
   };
-  const platform::PovTranslation t =
-      platform::pov_translate({"+IC:\\A.POV", "+OC:\\a.tga", "+LC:\\LIB", "+LC:\\Q"}, place);
+  const host::PovTranslation t =
+      host::pov_translate({"+IC:\\A.POV", "+OC:\\a.tga", "+LC:\\LIB", "+LC:\\Q"}, place);
   EXPECT_EQ(t.args, (Strings{"+I\"/h/my scenes;#=/A.POV\"", "+O\"/h/my scenes;#=/a.tga\"",
                              "+L\"/h/my scenes;#=/LIB\"", "+L/h/c/POV"}));
   EXPECT_EQ(t.picture, "/h/my scenes;#=/a.tga");
@@ -220,7 +220,7 @@ TEST(PovSwitchTable, HostPathsWithBlanksAndOtherSignsAreQuotedForPovRay) {
 }
 
 TEST(PovSwitchTable, ASceneThatCannotBeReachedStopsTheRun) {
-  const platform::PovTranslation t = platform::pov_translate({"+IQ:\\X.POV", "+W32"}, Place());
+  const host::PovTranslation t = host::pov_translate({"+IQ:\\X.POV", "+W32"}, Place());
   EXPECT_EQ(t.error, "POVRAY.EXE: the scene file Q:\\X.POV cannot be reached.");
 }
 
@@ -280,14 +280,14 @@ TEST(PovPicture, ThePictureEndsUpUnderTheNameTheFormShows) {
        {"+O/h/c/POV/DATA.TGA", "-F"}},
   };
   for (const PictureCase& c : cases) {
-    const platform::PovTranslation t = platform::pov_translate(c.in, Place());
+    const host::PovTranslation t = host::pov_translate(c.in, Place());
     EXPECT_EQ(t.picture, c.picture) << c.what;
     EXPECT_EQ(t.written, c.written) << c.what;
     EXPECT_EQ(t.directory, c.directory) << c.what;
     EXPECT_EQ(t.args, c.args) << c.what;
   }
-  EXPECT_TRUE(platform::pov_translate({"+C", "+ODATA.TGA"}, Place()).continue_trace);
-  EXPECT_FALSE(platform::pov_translate({"+C", "-C"}, Place()).continue_trace);
+  EXPECT_TRUE(host::pov_translate({"+C", "+ODATA.TGA"}, Place()).continue_trace);
+  EXPECT_FALSE(host::pov_translate({"+C", "-C"}, Place()).continue_trace);
 }
 
 // A window number too large for any number type is still handed on as a
@@ -295,7 +295,7 @@ TEST(PovPicture, ThePictureEndsUpUnderTheNameTheFormShows) {
 TEST(PovSwitchTable, HugeWindowNumbersStayPositive) {
   const Strings in = {"+S99999999999999999999", "+SR9223372036854775807",
                       "+SC99999999999999999999", "+E99999999999999999999"};
-  const platform::PovTranslation t = platform::pov_translate(in, Place());
+  const host::PovTranslation t = host::pov_translate(in, Place());
   ASSERT_EQ(t.args.size(), in.size());
   for (const std::string& arg : t.args) {
     EXPECT_EQ(arg.find('-'), std::string::npos) << arg;
@@ -307,14 +307,14 @@ TEST(PovOptionFile, TheWordsOfAllItsLinesAreItsSwitches) {
   const std::string def =
       " +MV2.0 +IC:\\POV\\SCENES\\OBJECT.POV +FT +ODATA.TGA +W640 +H480 -V +D03 -C +P +X +Q9"
       " -A -MB +MS1000  \r\n +LC:\\POV\\INCLUDE  \r\n  \r\n  \r\n";
-  EXPECT_EQ(platform::pov_option_words(def),
+  EXPECT_EQ(host::pov_option_words(def),
             (Strings{"+MV2.0", "+IC:\\POV\\SCENES\\OBJECT.POV", "+FT", "+ODATA.TGA", "+W640",
                      "+H480", "-V", "+D03", "-C", "+P", "+X", "+Q9", "-A", "-MB", "+MS1000",
                      "+LC:\\POV\\INCLUDE"}));
 }
 
 TEST(PovSettings, TheSettingsFileGivesTheIncludesAndTargaAndNothingElse) {
-  const std::string text = platform::pov_ini_text("/usr/share/povray-3.7/include");
+  const std::string text = host::pov_ini_text("/usr/share/povray-3.7/include");
   std::vector<std::string> settings;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -325,7 +325,7 @@ TEST(PovSettings, TheSettingsFileGivesTheIncludesAndTargaAndNothingElse) {
   }
   EXPECT_EQ(settings,
             (Strings{"Library_Path=\"/usr/share/povray-3.7/include\"", "Output_File_Type=T"}));
-  EXPECT_EQ(platform::pov_ini_text("").find("Library_Path"), std::string::npos);
+  EXPECT_EQ(host::pov_ini_text("").find("Library_Path"), std::string::npos);
 }
 
 // --- A run. ---
@@ -350,11 +350,11 @@ class PovRunTest : public ::testing::Test {
 
 TEST_F(PovRunTest, WithoutPovRayTheRunIsSaidToBeImpossible) {
   testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
-  platform::PovrayRun run;
+  host::PovrayRun run;
   run.ini_path = c_.file("povray.ini");
   run.program = "no-such-povray-program";
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(platform::run_povray("SCENE.DEF", run), -1);
+  EXPECT_EQ(host::run_povray("SCENE.DEF", run), -1);
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string said =
       "POVRAY.EXE: POV-Ray 3.7 is not installed: there is no program 'no-such-povray-program' on "
@@ -387,13 +387,13 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
   const std::string fake = c_.file("fake-povray");
   testsupport::WriteFile(fake, kFakePovray);
   std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
-  platform::PovrayRun run;
+  host::PovrayRun run;
   run.ini_path = c_.file("povray.ini");
   run.program = fake;
 
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(platform::run_povray("SCENE.DEF", run), 2);
+  EXPECT_EQ(host::run_povray("SCENE.DEF", run), 2);
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
 
@@ -430,7 +430,7 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
   EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENES/A.TGA")), "picture");
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_EQ(testsupport::ReadFile(run.ini_path),
-            platform::pov_ini_text(platform::pov_include_dir(fake)));
+            host::pov_ini_text(host::pov_include_dir(fake)));
   EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENE.DEF")), def);
   std::vector<std::string> lines = platform::textscreen_lines();
   ASSERT_GE(lines.size(), 3u);
@@ -446,10 +446,10 @@ TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
   const std::string broken = c_.file("broken-povray");
   testsupport::WriteFile(broken, std::string("\x7f\x01\x02garbage", 10));
   std::filesystem::permissions(broken, std::filesystem::perms::owner_all);
-  platform::PovrayRun run;
+  host::PovrayRun run;
   run.program = broken;
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(platform::run_povray("SCENE.DEF", run), -1);
+  EXPECT_EQ(host::run_povray("SCENE.DEF", run), -1);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("POV-Ray cannot be started"), std::string::npos) << out;
   EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "half a picture");
@@ -458,9 +458,9 @@ TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
 }
 
 TEST_F(PovRunTest, AnOptionFileThatCannotBeOpenedIsSaid) {
-  platform::PovrayRun run;
+  host::PovrayRun run;
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(platform::run_povray("NONE.DEF", run), 1);
+  EXPECT_EQ(host::run_povray("NONE.DEF", run), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "POVRAY.EXE: cannot open the option file NONE.DEF.\n");
 }

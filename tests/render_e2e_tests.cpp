@@ -17,9 +17,9 @@
 #include "options/tcommand.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/png.h"
-#include "platform/povray.h"
-#include "platform/programs.h"
+#include "backends/png.h"
+#include "host/povray.h"
+#include "host/programs.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-bool PovRayInstalled() { return !platform::find_program("povray").empty(); }
+bool PovRayInstalled() { return !host::find_program("povray").empty(); }
 
 // The width and height in a Targa header.
 std::pair<int, int> TargaSize(const std::string& data) {
@@ -192,13 +192,13 @@ class PovRenderTest : public ::testing::Test {
   int Render(const std::string& options) {
     def_ = " " + options + "  \r\n +LC:\\LIB  \r\n" + TwoBlankLines(9);
     WriteFile(c_.file("POV/SCENE.DEF"), def_);
-    platform::PovrayRun run;
+    host::PovrayRun run;
     run.ini_path = c_.file("povray.ini");
     testsupport::EnvAs no_display("DISPLAY", nullptr);
     testsupport::NoTerminal none;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const int status = platform::run_povray("SCENE.DEF", run);
+    const int status = host::run_povray("SCENE.DEF", run);
     said_ = ::testing::internal::GetCapturedStdout();
     report_ = ::testing::internal::GetCapturedStderr();
     return status;
@@ -267,13 +267,13 @@ TEST_F(PovRenderTest, HostDirectoriesWithBlanksAndSignsReachPovRay) {
   ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
   WriteFile(odd + "/POV/SCENE.DEF",
             " +IC:\\POV\\PROBE.POV +FT +OC:\\LIB\\PIC.TGA +W16 +H12 -D -P  \r\n +LC:\\LIB  \r\n");
-  platform::PovrayRun run;
+  host::PovrayRun run;
   run.ini_path = odd + "/povray.ini";
   testsupport::EnvAs no_display("DISPLAY", nullptr);
   testsupport::NoTerminal none;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const int status = platform::run_povray("SCENE.DEF", run);
+  const int status = host::run_povray("SCENE.DEF", run);
   said_ = ::testing::internal::GetCapturedStdout();
   report_ = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(status, 0) << said_ << report_;

@@ -8,7 +8,7 @@
 #include "options/tcommand.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "platform/png.h"
+#include "backends/png.h"
 #include "screen/tdisplay.h"
 #include "screen/tpopup.h"
 #include "tests/support.h"

@@ -1,5 +1,5 @@
 // The SDL backend.
-#include "platform/sdl_backend.h"
+#include "backends/sdl_backend.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
-#include "platform/present.h"
+#include "backends/present.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The `vexdral` command line.
-#include "platform/launcher.h"
+#include "host/launcher.h"
 
 #include <sys/stat.h>
 
@@ -15,14 +15,17 @@
 #include "platform/batch.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/headless.h"
-#include "platform/home.h"
-#include "platform/povray.h"
-#include "platform/programs.h"
-#include "platform/sdl_backend.h"
-#include "shell/vexdral.h"
+#include "backends/headless.h"
+#include "host/home.h"
+#include "host/textscreen_file.h"
+#include "host/povray.h"
+#include "host/programs.h"
+#include "backends/sdl_backend.h"
+#include "shell/entry.h"
 
-namespace platform {
+namespace host {
+
+using namespace platform;
 
 namespace {
 
@@ -174,7 +177,7 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
 void HomeBatchHost::Say(const std::string& line) { say_line(line); }
 
 void HomeBatchHost::SaveScreen() {
-  if (!screen_file_.empty()) textscreen_save(screen_file_);
+  if (!screen_file_.empty()) host::textscreen_save(screen_file_);
 }
 
 int run_cycle(HomeBatchHost& host) {
@@ -260,11 +263,11 @@ int launcher_run(int argc, char** argv) {
   set_backend(std::move(chosen));
   // The text screen as the last program left it, also in an earlier run.
   HomeBatchHost host(home);
-  textscreen_load(host.screen_file());
+  host::textscreen_load(host.screen_file());
   const int status = run_cycle(host);
   std::fflush(stdout);
   set_backend(nullptr);
   return status;
 }
 
-}  // namespace platform
+}  // namespace host

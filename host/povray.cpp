@@ -1,5 +1,5 @@
 // POV-Ray 3.7 behind "POVRAY.EXE".
-#include "platform/povray.h"
+#include "host/povray.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,10 +15,12 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
-#include "platform/hostfile.h"
-#include "platform/programs.h"
+#include "common/wholefile.h"
+#include "host/programs.h"
 
-namespace platform {
+namespace host {
+
+using namespace platform;
 
 namespace {
 
@@ -453,7 +455,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return 1;
   }
 
-  if (!run.ini_path.empty() && !write_host_file_whole(run.ini_path, pov_ini_text(pov_include_dir(program)))) {
+  if (!run.ini_path.empty() && !common::write_file_whole(run.ini_path, pov_ini_text(pov_include_dir(program)))) {
     say_line(std::string(kSaid) + "cannot write the POV-Ray settings " + run.ini_path + ".");
   }
   // An aborted render to be continued must be found under the name POV-Ray writes.
@@ -509,4 +511,4 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   return st.exit_status;
 }
 
-}  // namespace platform
+}  // namespace host

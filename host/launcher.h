@@ -6,7 +6,7 @@
 
 #include "platform/batch.h"
 
-namespace platform {
+namespace host {
 
 // Runs the `vexdral` command line and returns the process's exit status:
 // the system's own status, 1 when the home cannot be prepared, 2 for a
@@ -20,12 +20,12 @@ std::string launcher_usage();
 // start of it each time, on the backend in use), POV-Ray (POVRAY.EXE, with
 // the settings file "povray.ini" of the home), the editor and host programs.
 // After each program the text screen is kept in the home ("textscreen").
-class HomeBatchHost : public BatchHost {
+class HomeBatchHost : public platform::BatchHost {
  public:
   explicit HomeBatchHost(const std::string& home);
   bool ReadBatch(const std::string& path, std::vector<std::string>* lines) override;
   bool IsFile(const std::string& path) override;
-  ProgramResult Run(const ProgramCall& call) override;
+  platform::ProgramResult Run(const platform::ProgramCall& call) override;
   void Say(const std::string& line) override;
 
   void SaveScreen();
@@ -46,4 +46,4 @@ class HomeBatchHost : public BatchHost {
 // only handed over to each other).
 int run_cycle(HomeBatchHost& host);
 
-}  // namespace platform
+}  // namespace host

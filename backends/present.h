@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/console.h"
+
 namespace platform {
 
 constexpr int kPresentWidth = 640;
@@ -15,11 +17,5 @@ void compose_rgb(uint32_t* out);
 
 // The colours of the text screen's attribute nibbles.
 extern const uint32_t kTextPalette[16];
-
-// Changes a presenter looks for: the text screen moves this counter whenever a
-// cell or the cursor may have changed.
-uint64_t textscreen_generation();
-// The text cursor, 0-based.
-void textscreen_cursor(int* col, int* row);
 
 }  // namespace platform

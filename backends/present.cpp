@@ -1,6 +1,6 @@
 // Composing what a person sees: the framebuffer through the palette with the
 // mouse pointer over it, or the text screen in its font.
-#include "platform/present.h"
+#include "backends/present.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The headless backend: scripted input on a virtual clock.
-#include "platform/headless.h"
+#include "backends/headless.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
-#include "platform/png.h"
+#include "backends/png.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform {
+namespace host {
 
 // $VEXDRAL_HOME when set and not empty, else $HOME/.vexdral.
 std::string default_home();
@@ -20,4 +20,4 @@ std::string default_home();
 // false with a readable reason in *error when that cannot be done.
 bool prepare_home(const std::string& home, std::string* error);
 
-}  // namespace platform
+}  // namespace host

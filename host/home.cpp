@@ -1,5 +1,5 @@
 // The VEXDRAL home: laid out on the first run, loaded on every run.
-#include "platform/home.h"
+#include "host/home.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -11,10 +11,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/wholefile.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 
-namespace platform {
+namespace host {
+
+using namespace platform;
 
 namespace {
 
@@ -33,19 +36,6 @@ bool make_dirs(const std::string& path, std::string* error) {
   if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && is_dir(path))) {
     if (error) *error = "cannot create the directory " + path + ": " + std::strerror(errno);
     return false;
-  }
-  return true;
-}
-
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t w = write(fd, text.data() + done, text.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(w);
   }
   return true;
 }
@@ -70,33 +60,8 @@ std::string mounts_text() {
   return text;
 }
 
-// Writes a new file unless one exists at that path: written under another
-// name and linked into place, so that neither a half-written file nor a file
-// the user made can come of it.
-bool write_new_file(const std::string& path, const std::string& text, std::string* error) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0) return true;
-  std::string temp = join(dosfs::parent_of(path), ".vexdral-new-XXXXXX");
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  fchmod(fd, 0644);
-  const bool ok = write_all(fd, text) && fsync(fd) == 0;
-  close(fd);
-  const bool linked = ok && (link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
-  const int e = errno;
-  unlink(temp.c_str());
-  if (!linked) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(e);
-    return false;
-  }
-  return true;
-}
-
 bool write_mounts(const std::string& home, std::string* error) {
-  return write_new_file(join(home, "mounts"), mounts_text(), error);
+  return common::create_file_whole(join(home, "mounts"), mounts_text(), error);
 }
 
 // The contents of drive C: that the system and its programs need.
@@ -182,7 +147,7 @@ bool add_dos_file(const std::string& dos, const std::string& text, std::string* 
     return false;
   }
   if (exists_host(host)) return true;
-  const bool ok = write_new_file(host, text, error);
+  const bool ok = common::create_file_whole(host, text, error);
   dosfs::invalidate(dosfs::parent_of(host));
   return ok;
 }
@@ -271,4 +236,4 @@ bool prepare_home(const std::string& home, std::string* error) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -1,7 +1,7 @@
 // Palette PNG files through libpng. libpng reports errors by longjmp, so the
 // objects that live across setjmp are all made before it, and the cleanup runs
 // on both paths.
-#include "platform/png.h"
+#include "backends/png.h"
 
 #include <png.h>
 

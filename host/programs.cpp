@@ -1,5 +1,5 @@
 // Child processes and their output.
-#include "platform/programs.h"
+#include "host/programs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,9 @@
 
 extern char** environ;
 
-namespace platform {
+namespace host {
+
+using namespace platform;
 
 namespace {
 
@@ -403,4 +405,4 @@ int run_host_program(const std::string& dos_path, const std::string& args) {
   return st.signal != 0 ? 128 + st.signal : st.exit_status;
 }
 
-}  // namespace platform
+}  // namespace host

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 // Takes a program's output apart for the text screen: terminal control
 // sequences (ESC [ ... final, ESC ] ... BEL or ESC \, ESC ( B, ESC and one
@@ -78,4 +78,4 @@ int run_editor(const std::string& args);
 // directory. Returns its exit status, -1 when it could not be started (said).
 int run_host_program(const std::string& dos_path, const std::string& args);
 
-}  // namespace platform
+}  // namespace host

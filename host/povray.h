@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace host {
 
 // What a switch's value must look like.
 enum class PovValue {
@@ -101,4 +101,4 @@ struct PovrayRun {
 // aborted; a non-zero one is reported), -1 when it could not be run.
 int run_povray(const std::string& args, const PovrayRun& run);
 
-}  // namespace platform
+}  // namespace host

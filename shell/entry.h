@@ -1,0 +1,7 @@
+// The one way into the system from outside it: one run of the system as DOS
+// would run the program. The global objects are built fresh, the system runs,
+// the objects are destroyed. Returns the exit status (also when the system
+// ends itself through dos_exit).
+#pragma once
+
+int RunSystem();
