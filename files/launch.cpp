@@ -22,13 +22,31 @@ bool HasDrive(const char* Path) {
   return FileMan.ReturnDriveNumber(Path[0]) != 0 && Path[1] == ':';
 }
 
-// The drive line ("C:") and the cd line ("cd\POV"; "cd" for a drive alone) of
-// a directory. A value without a drive gives no lines: the command then runs
+// A directory value with its root: one without a backslash after the drive
+// ("D:PACK\RUN", or "D:" alone) is taken from the drive's current directory,
+// as DOS would take it, so that its cd line is always "cd\...". A cd line
+// without its backslash would be run as a program ("cdPACK\RUN").
+std::string Rooted(const char* Path) {
+  if (!HasDrive(Path) || Path[2] == '\\' || Path[2] == '/') return Path;
+  char Current[64] = "";
+  getcurdir(FileMan.ReturnDriveNumber(Path[0]), Current);
+  std::string Rooted(Path, 2);
+  Rooted += "\\";
+  Rooted += Current;
+  if (Path[2] != '\0') {
+    if (Current[0] != '\0') Rooted += "\\";
+    Rooted += Path + 2;
+  }
+  return Rooted;
+}
+
+// The drive line ("C:") and the cd line ("cd\POV"; "cd\" for a root) of a
+// directory. A value without a drive gives no lines: the command then runs
 // in the system's own directory.
-void WriteDirectoryLines(std::FILE* BATFile, const char* Path) {
-  if (!HasDrive(Path)) return;
-  std::fprintf(BATFile, "%.2s\n", Path);
-  std::fprintf(BATFile, "cd%s\n", Path + 2);
+void WriteDirectoryLines(std::FILE* BATFile, const std::string& Path) {
+  if (!HasDrive(Path.c_str())) return;
+  std::fprintf(BATFile, "%.2s\n", Path.c_str());
+  std::fprintf(BATFile, "cd%s\n", Path.c_str() + 2);
 }
 
 }  // namespace
@@ -38,15 +56,19 @@ void TFileMan::Launch(const char* Message, const char* WorkDir, const char* cons
   Display.StatusLine(Message);
   if (Command.ConfigChangesMade == 1) Command.ConfigSaveYNC();
   Command.SaveDef();
+  // Taken before the system's own directory is entered, which may change the
+  // current directory of their drives.
+  const std::string Work = Rooted(WorkDir);
+  const std::string Own = Rooted(VexdralPath);
   // The system ends right after: the change of directory is not undone.
   if (filework::GoTo(VexdralPath)) {
     if (std::FILE* BATFile = dos_fopen("E.BAT", "w")) {
-      WriteDirectoryLines(BATFile, WorkDir);
+      WriteDirectoryLines(BATFile, Work);
       for (int i = 0; i < NumCommands; i++) {
         std::fputs(Commands[i], BATFile);
         std::fputs("\n", BATFile);
       }
-      WriteDirectoryLines(BATFile, VexdralPath);
+      WriteDirectoryLines(BATFile, Own);
       std::fputs("START.BAT\n", BATFile);
       std::fclose(BATFile);
     }

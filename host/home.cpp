@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +185,20 @@ bool lay_out_programs(std::string* error) {
   return true;
 }
 
+// The home directory itself, made when missing.
+bool make_home_dir(const std::string& home, std::string* error) {
+  if (home.empty()) {
+    if (error) *error = "no VEXDRAL home directory given";
+    return false;
+  }
+  struct stat st;
+  if (stat(home.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (error) *error = "the VEXDRAL home " + home + " is not a directory";
+    return false;
+  }
+  return make_dirs(home, error);
+}
+
 }  // namespace
 
 std::string default_home() {
@@ -197,17 +212,40 @@ std::string default_home() {
   return base.empty() ? std::string(".vexdral") : join(base, ".vexdral");
 }
 
+HomeLock::~HomeLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool HomeLock::take(const std::string& home, bool* busy, std::string* error) {
+  *busy = false;
+  if (!make_home_dir(home, error)) return false;
+  const std::string path = join(home, "lock");
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (error) *error = "cannot open the lock " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  int rc;
+  while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    const int e = errno;
+    close(fd);
+    *busy = e == EWOULDBLOCK;
+    if (error) {
+      *error = *busy ? "another VEXDRAL is running on the home " + home
+                     : "cannot lock the home " + home + ": " + std::strerror(e);
+    }
+    return false;
+  }
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+  return true;
+}
+
 bool prepare_home(const std::string& home, std::string* error) {
-  if (home.empty()) {
-    if (error) *error = "no VEXDRAL home directory given";
-    return false;
-  }
-  struct stat st;
-  if (stat(home.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    if (error) *error = "the VEXDRAL home " + home + " is not a directory";
-    return false;
-  }
-  if (!make_dirs(home, error) || !write_mounts(home, error) || !lay_out_drive_c(home, error)) {
+  if (!make_home_dir(home, error) || !write_mounts(home, error) ||
+      !lay_out_drive_c(home, error)) {
     return false;
   }
   if (!dos_mount_table(home)) {

@@ -20,4 +20,21 @@ std::string default_home();
 // false with a readable reason in *error when that cannot be done.
 bool prepare_home(const std::string& home, std::string* error);
 
+// The lock that lets one `vexdral` at a time use a home: a lock (flock) on
+// the file "lock" in the home, held while the object lives and given up by
+// the kernel when the process ends in any way.
+class HomeLock {
+ public:
+  HomeLock() = default;
+  ~HomeLock();
+  HomeLock(const HomeLock&) = delete;
+  HomeLock& operator=(const HomeLock&) = delete;
+  // Makes the home when it is missing and takes its lock. false with a
+  // readable reason in *error; *busy tells that another process holds it.
+  bool take(const std::string& home, bool* busy, std::string* error);
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace host

@@ -122,7 +122,8 @@ bool parse(int argc, char** argv, Options* o, std::string* what) {
 
 HomeBatchHost::HomeBatchHost(const std::string& home)
     : screen_file_(home.empty() ? std::string() : home + "/textscreen"),
-      povray_ini_(home.empty() ? std::string() : home + "/povray.ini") {}
+      povray_ini_(home.empty() ? std::string() : home + "/povray.ini"),
+      render_dir_(home.empty() ? std::string() : home + "/render") {}
 
 bool HomeBatchHost::ReadBatch(const std::string& path, std::vector<std::string>* lines) {
   std::FILE* f = dos_fopen(path.c_str(), "r");
@@ -161,7 +162,7 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
       r.end_cycle = r.status != 0;
       break;
     case ProgramCall::kPovRay:
-      r.status = run_povray(call.args, PovrayRun{povray_ini_, "povray"});
+      r.status = run_povray(call.args, PovrayRun{povray_ini_, "povray", render_dir_});
       break;
     case ProgramCall::kEditor:
       r.status = run_editor(call.args);
@@ -218,10 +219,12 @@ std::string launcher_usage() {
          "                     snap FILE.png; '#' starts a comment line\n"
          "  --help           this text\n"
          "\n"
-         "Exit status: the system's own; 1 when the home cannot be prepared or its\n"
-         "batch files only hand over to each other, 2 for a wrong command line or\n"
-         "script, 3 when a script is used up while the system waits for input, 4 when\n"
-         "a script run passes its time limit.\n";
+         "One VEXDRAL runs on a home at a time.\n"
+         "\n"
+         "Exit status: the system's own; 1 when the home cannot be prepared, another\n"
+         "VEXDRAL is running on it, or its batch files only hand over to each other,\n"
+         "2 for a wrong command line or script, 3 when a script is used up while the\n"
+         "system waits for input, 4 when a script run passes its time limit.\n";
 }
 
 int launcher_run(int argc, char** argv) {
@@ -255,6 +258,13 @@ int launcher_run(int argc, char** argv) {
 
   std::string home = o.home.empty() ? default_home() : o.home;
   std::string err;
+  // One VEXDRAL a home: two would race on every file in it.
+  HomeLock lock;
+  bool busy = false;
+  if (!lock.take(home, &busy, &err)) {
+    std::fprintf(stderr, "vexdral: %s\n", err.c_str());
+    return 1;
+  }
   if (!prepare_home(home, &err)) {
     std::fprintf(stderr, "vexdral: %s\n", err.c_str());
     return 1;

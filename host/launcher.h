@@ -18,7 +18,8 @@ std::string launcher_usage();
 
 // What the batch files of a VEXDRAL home run: the system (VEXDRAL.EXE, a new
 // start of it each time, on the backend in use), POV-Ray (POVRAY.EXE, with
-// the settings file "povray.ini" of the home), the editor and host programs.
+// the settings file "povray.ini" of the home, working in its "render"), the
+// editor and host programs.
 // After each program the text screen is kept in the home ("textscreen").
 class HomeBatchHost : public platform::BatchHost {
  public:
@@ -35,6 +36,7 @@ class HomeBatchHost : public platform::BatchHost {
  private:
   std::string screen_file_;
   std::string povray_ini_;
+  std::string render_dir_;  // POV-Ray's working directory
   int system_status_ = 0;
 };
 

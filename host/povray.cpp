@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "platform/dos_internal.h"
 #include "common/wholefile.h"
 #include "host/programs.h"
+#include "host/sandbox.h"
 
 namespace host {
 
@@ -95,10 +97,6 @@ std::string extension_of(char type) {
   }
 }
 
-bool ends_with(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::string without_slash(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
@@ -160,6 +158,49 @@ bool exists(const std::string& path) {
   return !path.empty() && lstat(path.c_str(), &st) == 0;
 }
 
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Moves a file, also to another file system (copied whole, then removed).
+// false with errno set when it stays where it was.
+bool move_file(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  common::WholeFile out;
+  bool ok = out.open(to);
+  char buf[65536];
+  for (ssize_t n; ok && (n = read(in, buf, sizeof buf)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    ok = out.write(buf, static_cast<std::size_t>(n));
+  }
+  const int e = errno;
+  close(in);
+  if (!ok) {
+    errno = e;
+    return false;
+  }
+  if (!out.commit()) return false;
+  unlink(from.c_str());
+  return true;
+}
+
+// The prefix under which POV-Ray 3.7 is installed: <prefix>/bin/povray.
+std::string install_prefix(const std::string& program) {
+  char* real = program.empty() ? nullptr : realpath(program.c_str(), nullptr);
+  if (!real) return "";
+  const std::string prefix = dosfs::parent_of(dosfs::parent_of(real));
+  std::free(real);
+  return prefix;
+}
+
 }  // namespace
 
 const std::vector<PovSwitch>& pov_switch_table() {
@@ -208,10 +249,41 @@ const std::vector<PovSwitch>& pov_switch_table() {
 
 std::vector<std::string> pov_option_words(const std::string& text) { return split_words(text); }
 
+std::string pov_picture_path(const std::string& dos, std::string* refused) {
+  refused->clear();
+  const char last = dos.empty() ? '\\' : dos.back();
+  const std::string host = dos_host_path(dos.c_str());
+  if (last == '\\' || last == '/' || last == ':' || is_dir(host)) {
+    *refused = "names a directory, not a file";
+    return "";
+  }
+  if (host.empty()) return "";
+  const std::string target = dos_write_path(dos.c_str());
+  if (target.empty() && errno == EACCES) {
+    *refused = "lies outside the directory of its drive (a link leads out of it)";
+  }
+  return target;
+}
+
+std::string pov_work_name(const std::string& picture) {
+  // FNV-1a over the host path: short, and the same on every run.
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : picture) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "picture-%016llx", static_cast<unsigned long long>(h));
+  return name;
+}
+
 PovTranslation pov_translate(const std::vector<std::string>& switches, const PovPlace& place) {
   PovTranslation t;
   auto host_path = [&](const std::string& dos) {
     return place.host_path ? place.host_path(dos) : dos_host_path(dos.c_str());
+  };
+  auto picture_path = [&](const std::string& dos, std::string* refused) {
+    return place.picture_path ? place.picture_path(dos, refused) : pov_picture_path(dos, refused);
   };
   auto note = [&](const std::string& text) { t.notes.push_back(kSaid + text); };
   auto changed = [&](const std::string& from, const std::string& to, const char* why) {
@@ -293,6 +365,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
           break;
         }
         t.args.push_back("+I" + path_arg(host));
+        t.scene = host;
         break;
       }
       case PovAction::kLibrary: {
@@ -302,26 +375,37 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
           break;
         }
         t.args.push_back("+L" + path_arg(host));
+        t.libraries.push_back(host);
         break;
       }
       case PovAction::kOutput: {
-        const std::string host = host_path(m.value);
-        if (host.empty() || path_arg(host).empty()) {
+        // POV-Ray takes the last +O; it writes the picture in its own
+        // directory, under a name that ends in its extension (it would add
+        // one otherwise), and the picture is moved to its place afterwards.
+        if (i != last_output) {
+          note(token + " left out: a later +O names the picture");
+          break;
+        }
+        if (!output_on) {
+          note(token + " left out: -F writes no picture");
+          break;
+        }
+        std::string refused;
+        const std::string host = picture_path(m.value, &refused);
+        if (!refused.empty()) {
+          t.error = std::string(kSaid) + "the picture " + m.value + " " + refused +
+                    "; nothing is rendered.";
+          break;
+        }
+        const std::string written =
+            dosfs::join(place.render_dir, pov_work_name(host) + extension_of(type));
+        if (host.empty() || path_arg(written).empty()) {
           note(token + " left out: its directory cannot be reached; no picture is written");
           t.args.push_back("-F");
           break;
         }
-        std::string written = host;
-        if (i == last_output && output_on) {
-          // POV-Ray 3.7 adds its extension unless the name ends in it (in
-          // small letters): such a name is written aside and renamed.
-          const std::string ext = extension_of(type);
-          if (!ends_with(host, ext)) {
-            written = dosfs::join(dosfs::parent_of(host), ".vexdral-" + place.tag + ext);
-          }
-          t.picture = host;
-          t.written = written;
-        }
+        t.picture = host;
+        t.written = written;
         t.args.push_back("+O" + path_arg(written));
         break;
       }
@@ -371,38 +455,40 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
     }
   }
 
-  // POV-Ray writes only in its working directory (and /tmp) by the usual
-  // povray.conf: a picture that goes elsewhere is written from its own
-  // directory, and the current directory, where POV-Ray would have looked
-  // first for include files, becomes a library path.
-  t.directory = without_slash(place.current_dir);
-  if (!t.picture.empty()) {
-    const std::string dir = without_slash(dosfs::parent_of(t.picture));
-    if (dir != t.directory && !t.directory.empty()) {
-      if (!path_arg(t.directory).empty()) t.args.push_back("+L" + path_arg(t.directory));
-      t.directory = dir;
-    } else if (t.directory.empty()) {
-      t.directory = dir;
-    }
+  // POV-Ray works in its own directory; the current directory, where it
+  // would have looked first for include files, becomes a library path.
+  t.directory = without_slash(place.render_dir);
+  const std::string current = without_slash(place.current_dir);
+  if (!current.empty() && current != t.directory && !path_arg(current).empty()) {
+    t.args.push_back("+L" + path_arg(current));
+    t.libraries.push_back(current);
   }
   return t;
 }
 
-std::string pov_include_dir(const std::string& program) {
+std::string pov_install_dir(const std::string& program) {
+  // <prefix>/bin/povray has its files in <prefix>/share/povray-3.7.
   std::vector<std::string> candidates;
-  if (char* real = program.empty() ? nullptr : realpath(program.c_str(), nullptr)) {
-    // <prefix>/bin/povray has its files in <prefix>/share/povray-3.7.
-    const std::string prefix = dosfs::parent_of(dosfs::parent_of(real));
-    std::free(real);
-    candidates.push_back(dosfs::join(prefix, "share/povray-3.7/include"));
-  }
-  candidates.push_back("/usr/share/povray-3.7/include");
-  candidates.push_back("/usr/local/share/povray-3.7/include");
+  const std::string prefix = install_prefix(program);
+  if (!prefix.empty()) candidates.push_back(dosfs::join(prefix, "share/povray-3.7"));
+  candidates.push_back("/usr/share/povray-3.7");
+  candidates.push_back("/usr/local/share/povray-3.7");
   for (const std::string& dir : candidates) {
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+    if (is_dir(dir)) return dir;
   }
-  return "";
+  return candidates.front();
+}
+
+std::string pov_include_dir(const std::string& program) {
+  const std::string dir = dosfs::join(pov_install_dir(program), "include");
+  return is_dir(dir) ? dir : "";
+}
+
+std::string pov_conf_dir(const std::string& program) {
+  // Installed under /usr, its configuration is in /etc; elsewhere in <prefix>/etc.
+  const std::string prefix = install_prefix(program);
+  if (prefix.empty() || prefix == "/usr") return "/etc/povray/3.7";
+  return dosfs::join(prefix, "etc/povray/3.7");
 }
 
 std::string pov_ini_text(const std::string& include_dir) {
@@ -442,12 +528,23 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return -1;
   }
 
+  // POV-Ray's own directory, never one the option file names.
+  const std::string render_dir =
+      !run.render_dir.empty()  ? run.render_dir
+      : !run.ini_path.empty() ? dosfs::join(dosfs::parent_of(run.ini_path), "render")
+                              : std::string();
+  if (render_dir.empty() || (mkdir(render_dir.c_str(), 0700) != 0 && errno != EEXIST) ||
+      !is_dir(render_dir)) {
+    say_line(std::string(kSaid) + "POV-Ray's directory " + render_dir + " cannot be made.");
+    return -1;
+  }
+
   PovPlace place;
   const char* display = std::getenv("DISPLAY");
   place.display = display && *display;
   place.terminal = isatty(STDIN_FILENO) == 1;
   place.current_dir = current_host_directory();
-  place.tag = std::to_string(getpid()) + "-render";
+  place.render_dir = render_dir;
   PovTranslation t = pov_translate(switches, place);
   for (const std::string& n : t.notes) say_line(n);
   if (!t.error.empty()) {
@@ -455,13 +552,55 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return 1;
   }
 
-  if (!run.ini_path.empty() && !common::write_file_whole(run.ini_path, pov_ini_text(pov_include_dir(program)))) {
+  const std::string include_dir = pov_include_dir(program);
+  if (!run.ini_path.empty() && !common::write_file_whole(run.ini_path, pov_ini_text(include_dir))) {
     say_line(std::string(kSaid) + "cannot write the POV-Ray settings " + run.ini_path + ".");
   }
-  // An aborted render to be continued must be found under the name POV-Ray writes.
-  const bool aside = !t.picture.empty() && t.written != t.picture;
-  const bool moved = aside && t.continue_trace && exists(t.picture) &&
-                     std::rename(t.picture.c_str(), t.written.c_str()) == 0;
+
+  // The user's file-access policy, and what this render needs besides it.
+  const char* user_home = std::getenv("HOME");
+  const std::string home = user_home ? user_home : "";
+  const std::string conf_dir = pov_conf_dir(program);
+  const std::string user_conf = home.empty() ? "" : home + "/.povray/3.7/povray.conf";
+  const PovConfPlace conf_place = {home, pov_install_dir(program), conf_dir, render_dir};
+  const PovFilePolicy policy = pov_file_policy(
+      pov_read_conf(dosfs::join(conf_dir, "povray.conf")), pov_read_conf(user_conf), conf_place);
+  PovRenderNeeds needs;
+  needs.work_dir = render_dir;
+  needs.read_files = {run.ini_path, t.scene, dosfs::join(conf_dir, "povray.conf"), user_conf};
+  if (place.display) {
+    const char* xauthority = std::getenv("XAUTHORITY");
+    needs.read_files.push_back(xauthority && *xauthority ? std::string(xauthority)
+                               : home.empty()             ? std::string()
+                                                          : home + "/.Xauthority");
+  }
+  needs.read_dirs = t.libraries;
+  if (!include_dir.empty()) needs.read_dirs.push_back(include_dir);
+  const SandboxPlan plan = pov_sandbox_plan(policy, needs);
+  Sandbox sandbox;
+  bool sandboxed = false;
+  if (!plan.empty()) {
+    const int abi = landlock_abi();
+    std::string why;
+    if (abi <= 0) {
+      if (landlock_first_miss()) {
+        say_line(std::string(kSaid) + "this kernel has no Landlock: POV-Ray's file-access rules (" +
+                 policy.conf + ") cannot be enforced, and POV-Ray renders as it would by hand.");
+      }
+    } else if (!sandbox.build(plan, abi, &why)) {
+      say_line(std::string(kSaid) + "POV-Ray's file-access rules (" + policy.conf +
+               ") cannot be enforced (" + why + "); nothing is rendered.");
+      return -1;
+    } else {
+      sandboxed = true;
+    }
+  }
+
+  // An aborted render to be continued must be found under the name POV-Ray
+  // writes (its state file stays beside that name in POV-Ray's directory).
+  const bool aside = !t.picture.empty();
+  const bool moved =
+      aside && t.continue_trace && exists(t.picture) && move_file(t.picture, t.written);
 
   std::set<std::string> refused;
   ChildRun child;
@@ -469,6 +608,10 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   child.args = {run.program};
   child.args.insert(child.args.end(), t.args.begin(), t.args.end());
   child.directory = t.directory;
+  if (sandboxed) {
+    child.before_exec = sandbox_enter;
+    child.before_exec_context = sandbox.ruleset();
+  }
   if (!run.ini_path.empty()) child.environment.push_back({"POVINI", run.ini_path});
   child.on_line = [&refused](const std::string& line) {
     if (line.find("is not permitted") == std::string::npos) return;
@@ -482,13 +625,13 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   const ChildStatus st = run_child(child);
   if (!st.started) {
     // The picture to be continued goes back under its own name.
-    if (moved) std::rename(t.written.c_str(), t.picture.c_str());
+    if (moved) move_file(t.written, t.picture);
     say_line(std::string(kSaid) + "POV-Ray cannot be started: " + st.error);
     return -1;
   }
 
   if (aside && exists(t.written)) {
-    if (std::rename(t.written.c_str(), t.picture.c_str()) != 0) {
+    if (!move_file(t.written, t.picture)) {
       say_line(std::string(kSaid) + "the picture stays as " + t.written + ": " +
                std::strerror(errno));
     }
@@ -502,6 +645,10 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return 128 + st.signal;
   }
   if (st.exit_status == 1) {
+    if (sandboxed) {
+      say_line("POV-Ray ran under the file-access rules of " + policy.conf +
+               ": it may read and write only where they permit.");
+    }
     say_line("POV-Ray stopped with an error (exit status 1).");
   } else if (st.exit_status == 2) {
     say_line("POV-Ray was aborted (exit status 2).");

@@ -6,6 +6,12 @@
 // left out; each change and each switch left out is said on the terminal and
 // the text screen. DOS paths become host paths. The option file itself is
 // never changed.
+//
+// POV-Ray works in a directory of its own (the home's "render"), never in
+// one an option file names: it writes the picture there under a name of
+// ours, and the finished picture is moved to where the form says. It runs
+// under the user's POV-Ray file-access policy, enforced by the kernel
+// (host/sandbox.h).
 #pragma once
 
 #include <functional>
@@ -30,8 +36,8 @@ enum class PovValue {
 enum class PovAction {
   kPass,         // given to POV-Ray 3.7 as it stands
   kScene,        // +I: the DOS path becomes a host path
-  kOutput,       // +O: the DOS path becomes a host path; the picture ends up
-                 // under the name the form shows
+  kOutput,       // +O: POV-Ray writes in its own directory; the picture ends
+                 // up under the name the form shows
   kLibrary,      // +L: the DOS path becomes a host path
   kFormatToPpm,  // +FD, +FR: formats POV-Ray 3.7 has no more: a PPM picture
   kThreshold,    // +A with a value: +A0 and the value, at most 1
@@ -62,19 +68,35 @@ struct PovPlace {
   bool display = false;     // an X display ($DISPLAY)
   bool terminal = false;    // standard input is a terminal
   std::string current_dir;  // host directory of the current DOS directory
+  std::string render_dir;   // POV-Ray's own working directory
   // Host path of a DOS path ("" when it cannot be reached); dos_host_path
   // when not set.
   std::function<std::string(const std::string&)> host_path;
-  std::string tag;  // makes the name of a picture in the making unique
+  // Where the picture named by a DOS path goes; pov_picture_path when not set.
+  std::function<std::string(const std::string&, std::string* refused)> picture_path;
 };
+
+// The host path a picture named by a DOS path is moved to, written as
+// dos_write_path writes. "" when it cannot be reached, or when it is refused:
+// then *refused says why (a directory instead of a file; a directory that
+// lies outside the mount of its drive).
+std::string pov_picture_path(const std::string& dos, std::string* refused);
+
+// The name (without extension) under which POV-Ray writes a picture in the
+// making in its own directory: the same for the same picture on every run,
+// so that a render continued with +C finds what an aborted one left there
+// (POV-Ray's ".pov-state" file beside it).
+std::string pov_work_name(const std::string& picture);
 
 struct PovTranslation {
   std::vector<std::string> args;   // POV-Ray 3.7's arguments, in order
   std::vector<std::string> notes;  // one line for each switch changed or left out
   std::string error;               // not empty: POV-Ray cannot be run
   std::string picture;             // host path the picture must end up under ("" when none)
-  std::string written;    // host path POV-Ray writes it to (renamed afterwards when it differs)
+  std::string written;    // host path POV-Ray writes it to, in its own directory
   std::string directory;  // POV-Ray's working directory
+  std::string scene;                   // host path of the scene file
+  std::vector<std::string> libraries;  // host paths of the library directories
   bool continue_trace = false;  // +C: an aborted render is continued
 };
 
@@ -84,8 +106,12 @@ std::vector<std::string> pov_option_words(const std::string& text);
 // The POV-Ray 3.7 form of a list of switches.
 PovTranslation pov_translate(const std::vector<std::string>& switches, const PovPlace& place);
 
-// The include files of an installed POV-Ray 3.7 ("" when none are found).
+// The shared files of an installed POV-Ray 3.7 (%INSTALLDIR% of its
+// povray.conf), its include files ("" when none are found), and its system
+// configuration directory (POVCONFDIR).
+std::string pov_install_dir(const std::string& program);
 std::string pov_include_dir(const std::string& program);
+std::string pov_conf_dir(const std::string& program);
 
 // The settings file every render starts from (given as POVINI, so that no
 // other povray.ini counts).
@@ -94,11 +120,17 @@ std::string pov_ini_text(const std::string& include_dir);
 struct PovrayRun {
   std::string ini_path;            // where the settings file is written
   std::string program = "povray";  // looked up on $PATH
+  // POV-Ray's working directory, made when missing; "render" beside the
+  // settings file when not given.
+  std::string render_dir;
 };
 
 // "POVRAY.EXE ARGS" in the current DOS directory: ARGS are option files (DOS
-// paths) and switches. Returns POV-Ray's exit status (0 done, 1 error, 2
-// aborted; a non-zero one is reported), -1 when it could not be run.
+// paths) and switches. POV-Ray runs in its own directory, in the sandbox of
+// the user's file-access policy (said once when the kernel has no Landlock,
+// and POV-Ray then runs as it would by hand). Returns POV-Ray's exit status
+// (0 done, 1 error, 2 aborted; a non-zero one is reported), -1 when it could
+// not be run.
 int run_povray(const std::string& args, const PovrayRun& run);
 
 }  // namespace host

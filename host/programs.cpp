@@ -104,6 +104,61 @@ bool drain(Stream& s, const ChildRun& run) {
   }
 }
 
+// posix_spawn with a step of our own before exec: fork, the same set-up as
+// the spawn's (signals, output, directory), the step, exec. Returns 0 or the
+// errno value of what failed in the child.
+int spawn_with_step(pid_t* pid, const ChildRun& run, char* const argv[], char* const envp[],
+                    const int write_ends[2]) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  const char* const directory = run.directory.empty() ? nullptr : run.directory.c_str();
+  const char* const program = run.program.c_str();
+  const pid_t child = fork();
+  if (child < 0) {
+    const int e = errno;
+    close(report[0]);
+    close(report[1]);
+    return e;
+  }
+  if (child == 0) {
+    // Only async-signal-safe calls from here on.
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT}) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int e = 0;
+    for (int k = 0; k < 2 && e == 0; ++k) {
+      if (write_ends[k] >= 0 && dup2(write_ends[k], k == 0 ? STDOUT_FILENO : STDERR_FILENO) < 0)
+        e = errno;
+    }
+    if (e == 0 && directory && chdir(directory) != 0) e = errno;
+    if (e == 0) e = run.before_exec(run.before_exec_context);
+    if (e == 0) {
+      execve(program, argv, envp);
+      e = errno;
+    }
+    while (write(report[1], &e, sizeof e) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+  }
+  close(report[1]);
+  int e = 0;
+  ssize_t n;
+  while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof e)) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return e != 0 ? e : ECHILD;
+  }
+  *pid = child;
+  return 0;
+}
+
 void record(int wait_status, ChildStatus* st) {
   if (WIFEXITED(wait_status)) st->exit_status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) st->signal = WTERMSIG(wait_status);
@@ -264,7 +319,9 @@ ChildStatus run_child(const ChildRun& run) {
     std::fflush(stdout);
     std::fflush(stderr);
     const int rc =
-        posix_spawn(&pid, run.program.c_str(), &actions, &attr, argv.data(), envp.data());
+        run.before_exec
+            ? spawn_with_step(&pid, run, argv.data(), envp.data(), write_ends)
+            : posix_spawn(&pid, run.program.c_str(), &actions, &attr, argv.data(), envp.data());
     if (rc != 0) {
       st.error = std::strerror(rc);
       ok = false;

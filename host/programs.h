@@ -46,6 +46,11 @@ struct ChildRun {
   bool capture = true;
   // Each whole line of the filtered output, without its line end.
   std::function<void(const std::string& line)> on_line;
+  // Runs in the child between fork and exec, where only async-signal-safe
+  // calls may be made (a sandbox is entered there); a non-zero return, an
+  // errno value, stops the start.
+  int (*before_exec)(const void* context) = nullptr;
+  const void* before_exec_context = nullptr;
 };
 
 struct ChildStatus {

@@ -82,13 +82,23 @@ std::vector<DosName> dos_names(const std::string& host_dir);
 std::string dos_host_path(const char* path);
 // The DOS path of a host path inside one of the mounts ("" when outside).
 std::string dos_path_of_host(const std::string& host);
+// The host path that a write of a DOS path goes to. Reads follow links
+// wherever they lead; a write never follows a link out of the mount of its
+// drive: the directory it lands in must lie, links resolved, inside that
+// mount ("" and errno EACCES otherwise), and a last part that is a link to a
+// file outside it is replaced itself (the link's own path is returned; a
+// link that stays inside gives its target). "" and errno ENOENT when the
+// path cannot be reached.
+std::string dos_write_path(const char* path);
 
 // --- Files. ---
 // Text-mode streams: "\n" is written as CR LF, CR LF reads as "\n". A file
 // opened for writing ("w", "wt") is written beside the old one and replaces it
 // at fclose, so a failed or interrupted write never leaves a truncated file;
 // fclose returns EOF when the new file could not be completed. "b" in the mode
-// opens the file untranslated.
+// opens the file untranslated. Writes go where dos_write_path says: a file
+// that is a link out of the drive's mount is replaced by the new file ("w")
+// or refused ("a", "+"; EACCES).
 FILE* dos_fopen(const char* path, const char* mode);
 int dos_remove(const char* path);
 int dos_mkdir(const char* path);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -227,7 +228,51 @@ int cookie_close(void* cookie) {
   return rc;
 }
 
+std::string real_path(const std::string& path) {
+  char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
+  if (!real) return "";
+  std::string s = real;
+  free(real);
+  return s;
+}
+
+bool is_inside(const std::string& path, const std::string& root) {
+  return root == "/" || path == root ||
+         (path.compare(0, root.size(), root) == 0 && path.size() > root.size() &&
+          path[root.size()] == '/');
+}
+
+bool is_link(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
+
+std::string dos_write_path(const char* path) {
+  const std::string host = path && *path ? dos_host_path(path) : "";
+  if (host.empty()) {
+    errno = ENOENT;
+    return "";
+  }
+  const bool named = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  const char letter = named ? path[0] : static_cast<char>('A' + getdisk());
+  const std::string root = real_path(dos_mount_root(letter));
+  const std::string dir = real_path(dosfs::parent_of(host));
+  if (root.empty() || dir.empty()) {
+    errno = ENOENT;
+    return "";
+  }
+  if (!is_inside(dir, root)) {
+    errno = EACCES;
+    return "";
+  }
+  if (is_link(host)) {
+    const std::string target = real_path(host);
+    if (!target.empty() && is_inside(target, root)) return target;
+  }
+  return host;
+}
 
 FILE* dos_fopen(const char* path, const char* mode) {
   if (!path || !mode || !std::strchr("rwa", mode[0])) {
@@ -241,13 +286,25 @@ FILE* dos_fopen(const char* path, const char* mode) {
   }
   const char kind = mode[0];
   const bool plus = std::strchr(mode, '+') != nullptr;
+  const bool writing = kind != 'r' || plus;
+  if (writing) {
+    host = dos_write_path(path);
+    if (host.empty()) return nullptr;
+  }
+  // A link left here by dos_write_path leads out of the mount: "w" replaces
+  // the link itself, a change in place is refused.
+  const bool replaced_link = writing && is_link(host);
+  if (replaced_link && kind != 'w') {
+    errno = EACCES;
+    return nullptr;
+  }
   struct stat st;
-  const bool exists = stat(host.c_str(), &st) == 0;
+  const bool exists = !replaced_link && stat(host.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return nullptr;
   }
-  if (exists && (kind != 'r' || plus) &&
+  if (exists && writing &&
       ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0)) {
     errno = EACCES;  // a read-only file stays as it is
     return nullptr;
@@ -255,15 +312,7 @@ FILE* dos_fopen(const char* path, const char* mode) {
   auto* f = new DosFile;
   f->text = std::strchr(mode, 'b') == nullptr;
   if (kind == 'w') {
-    // Write beside the old file (beside what a link points to) and replace
-    // it when the stream is closed.
-    struct stat lst;
-    if (lstat(host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-      if (char* real = realpath(host.c_str(), nullptr)) {
-        host = real;
-        free(real);
-      }
-    }
+    // Write beside the old file and replace it when the stream is closed.
     f->dir = dosfs::parent_of(host);
     if (f->whole.open(host)) f->fd = f->whole.fd();
   } else {
@@ -279,7 +328,7 @@ FILE* dos_fopen(const char* path, const char* mode) {
     errno = e;
     return nullptr;
   }
-  if (kind != 'r' || plus) dosfs::invalidate(f->dir);
+  if (writing) dosfs::invalidate(f->dir);
   const cookie_io_functions_t io = {cookie_read, cookie_write, cookie_seek, cookie_close};
   const char* cookie_mode = plus ? (kind == 'w' ? "w+" : "r+") : (kind == 'r' ? "r" : "w");
   FILE* stream = fopencookie(f, cookie_mode, io);

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -485,6 +486,42 @@ TEST_F(DefFileTest, SavingLeavesTheWorkingDirectoryAndWritesOnlyInPovRaysDirecto
   EXPECT_TRUE(ReadFile(dir_.file("WORK/LOST.DEF")).empty());
   ASSERT_NE(platform::dos_getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_STREQ(cwd, "C:\\WORK");
+}
+
+// A save never follows a link out of the drive: an option file that is a
+// link to a file elsewhere is replaced by the saved file, and the file
+// elsewhere stays as it was; a link that stays on the drive is written
+// through; a directory that is a link out of the drive is not written in.
+TEST_F(DefFileTest, SavingNeverFollowsALinkOutOfTheDrive) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir outside;
+  WriteFile(outside.file("victim.txt"), "precious\n");
+  fs::create_symlink(outside.file("victim.txt"), dir_.file("POV/LINKED.DEF"));
+  Command.DefFileName = "LINKED.DEF";
+  Command.Height = 123;
+  Command.SaveDef();
+  EXPECT_EQ(ReadFile(outside.file("victim.txt")), "precious\n");
+  EXPECT_FALSE(fs::is_symlink(dir_.file("POV/LINKED.DEF")));
+  EXPECT_NE(ReadFile(dir_.file("POV/LINKED.DEF")).find(" +H123 "), std::string::npos);
+
+  WriteFile(dir_.file("WORK/REAL.DEF"), "old\r\n");
+  fs::create_symlink("../WORK/REAL.DEF", dir_.file("POV/INSIDE.DEF"));
+  Command.DefFileName = "INSIDE.DEF";
+  Command.SaveDef();
+  EXPECT_TRUE(fs::is_symlink(dir_.file("POV/INSIDE.DEF")));
+  EXPECT_NE(ReadFile(dir_.file("WORK/REAL.DEF")).find(" +H123 "), std::string::npos);
+
+  fs::create_directory_symlink(outside.path(), dir_.file("POV/AWAY"));
+  FileMan.POVExePath = "C:\\POV\\AWAY";
+  Command.DefFileName = "AWAY.DEF";
+  Command.SaveDef();
+  EXPECT_FALSE(fs::exists(outside.file("AWAY.DEF")));
+  EXPECT_EQ(platform::dos_fopen("C:\\POV\\AWAY\\AWAY.DEF", "w"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  // Reading through such a link goes on as before.
+  std::FILE* f = platform::dos_fopen("C:\\POV\\AWAY\\VICTIM.TXT", "r");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
 }
 
 TEST_F(DefFileTest, LoadingEndsInTheFileWindowsDirectory) {

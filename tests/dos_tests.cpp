@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -718,6 +719,44 @@ TEST_F(DosTest, AppendAndUpdateWriteInPlace) {
   ASSERT_EQ(fclose(f), 0);
   EXPECT_EQ(read_file(c / "NEWLOG.TXT"), "new\r\n");
   EXPECT_EQ(dos_fopen("C:\\MISSING.TXT", "r+"), nullptr);
+}
+
+// Reads follow a link wherever it leads; writes never follow one out of the
+// drive: a file replaced whole replaces the link, a change in place is
+// refused, and so is anything in a directory that lies outside.
+TEST_F(DosTest, WritesNeverFollowALinkOutOfTheMount) {
+  fs::create_symlink(tmp / "SECRET.TXT", c / "POV" / "OUT.TXT");
+  fs::create_directory_symlink(d / "X", c / "POV" / "ELSE");
+  write_file(d / "X" / "IN.TXT", "d");
+  EXPECT_EQ(dos_write_path("C:\\POV\\OUT.TXT"), (c / "POV" / "OUT.TXT").string());
+  for (const char* mode : {"a", "r+", "a+"}) {
+    errno = 0;
+    EXPECT_EQ(dos_fopen("C:\\POV\\OUT.TXT", mode), nullptr) << mode;
+    EXPECT_EQ(errno, EACCES) << mode;
+  }
+  for (const char* path : {"C:\\POV\\ELSE\\IN.TXT", "C:\\POV\\ELSE\\NEW.TXT"}) {
+    errno = 0;
+    EXPECT_EQ(dos_write_path(path), "") << path;
+    EXPECT_EQ(errno, EACCES) << path;
+    EXPECT_EQ(dos_fopen(path, "w"), nullptr) << path;
+  }
+  FILE* f = dos_fopen("C:\\POV\\ELSE\\IN.TXT", "r");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  f = dos_fopen("C:\\POV\\OUT.TXT", "r");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  f = dos_fopen("C:\\POV\\OUT.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  fputs("mine\n", f);
+  ASSERT_EQ(fclose(f), 0);
+  EXPECT_EQ(read_file(tmp / "SECRET.TXT"), "outside");
+  EXPECT_FALSE(fs::is_symlink(c / "POV" / "OUT.TXT"));
+  EXPECT_EQ(read_file(c / "POV" / "OUT.TXT"), "mine\r\n");
+  // The same drive mounted through a link is still the same drive.
+  fs::create_directory_symlink(c, tmp / "c-link");
+  dos_mount('C', (tmp / "c-link").string());
+  EXPECT_EQ(dos_write_path("C:\\POV\\NEW.TXT"), (tmp / "c-link" / "POV" / "NEW.TXT").string());
 }
 
 TEST_F(DosTest, WritingReplacesTheOldFileOnlyAtClose) {

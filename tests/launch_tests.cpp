@@ -86,16 +86,17 @@ TEST_F(LaunchTest, EveryLaunchWritesTheFrameWithDriveAndCdLines) {
        "D:\r\ncd\\SCENES\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
       {"the root of a drive gives cd\\", "C:\\", "C:\\POV", false,
        "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\\r\nSTART.BAT\r\n"},
-      {"a drive alone gives cd", "C:\\VEXDRAL", "D:", false,
-       "D:\r\ncd\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
-      {"EDIT of a scene in a drive's root written as C:", "C:\\VEXDRAL", "C:", true,
-       "C:\r\ncd\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+      {"a drive alone is its current directory, here the root", "C:\\VEXDRAL", "D:", false,
+       "D:\r\ncd\\\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
+      {"EDIT of a scene in C: alone, whose current directory is C:\\POV", "C:\\VEXDRAL", "C:",
+       true, "C:\r\ncd\\POV\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
       {"a directory as written, small letters and all", "C:\\VEXDRAL", "d:\\scenes", true,
        "d:\r\ncd\\scenes\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
       {"a directory without a drive: the command runs in the system's own", "C:\\VEXDRAL", "", true,
        "Edit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
   };
   for (const FrameCase& c : cases) {
+    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);  // a launch leaves C: elsewhere
     FileMan.VexdralPath = c.vexdral;
     Quit = 0;
     TrueExit = 1;
@@ -110,6 +111,33 @@ TEST_F(LaunchTest, EveryLaunchWritesTheFrameWithDriveAndCdLines) {
     EXPECT_EQ(host, c.ebat) << c.what;
     EXPECT_EQ(Quit, 1) << c.what;
     EXPECT_EQ(TrueExit, 0) << c.what;
+  }
+}
+
+// A directory without a backslash after the drive is taken from the drive's
+// current directory: the cd line is always rooted, never "cdPACK\RUN", which
+// the batch processor would run as a program.
+TEST_F(LaunchTest, ARootlessDirectoryIsTakenFromItsDrivesCurrentDirectory) {
+  ASSERT_EQ(platform::dos_mkdir("D:\\SCENES\\PACK"), 0);
+  ASSERT_EQ(platform::dos_mkdir("D:\\SCENES\\PACK\\RUN"), 0);
+  struct Case {
+    const char* d_current;  // the current directory of D:
+    const char* work;
+    const char* cd;
+  };
+  const Case cases[] = {
+      {"D:\\SCENES", "D:PACK\\RUN", "cd\\SCENES\\PACK\\RUN"},
+      {"D:\\SCENES", "D:", "cd\\SCENES"},
+      {"D:\\", "D:SCENES\\PACK", "cd\\SCENES\\PACK"},
+      {"D:\\SCENES", "D:\\SCENES\\PACK", "cd\\SCENES\\PACK"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(platform::dos_chdir(c.d_current), 0) << c.d_current;
+    Command.InputFileNamePath = c.work;
+    FileMan.Edit();
+    EXPECT_EQ(EBat(), std::string("D:\r\n") + c.cd +
+                          "\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n")
+        << c.work << " with D: in " << c.d_current;
   }
 }
 

@@ -30,14 +30,29 @@ std::string HostPath(const std::string& dos) {
   return "/h/c" + p;
 }
 
+// The picture of a DOS path: as HostPath, but a directory is refused, and so
+// is anything on drive L:, where a link leads out of the drive.
+std::string PicturePath(const std::string& dos, std::string* refused) {
+  refused->clear();
+  if (dos == "C:\\" || dos == "C:\\POV") *refused = "names a directory, not a file";
+  if (dos.rfind("L:", 0) == 0) *refused = "lies outside the directory of its drive";
+  return refused->empty() ? HostPath(dos) : "";
+}
+
 host::PovPlace Place(bool display = false, bool terminal = false) {
   host::PovPlace place;
   place.display = display;
   place.terminal = terminal;
   place.current_dir = "/h/c/POV";
+  place.render_dir = "/h/r";
   place.host_path = HostPath;
-  place.tag = "T";
+  place.picture_path = PicturePath;
   return place;
+}
+
+// Where POV-Ray writes the picture that ends up as `picture`.
+std::string Written(const std::string& picture, const char* ext) {
+  return "/h/r/" + host::pov_work_name(picture) + ext;
 }
 
 struct Case {
@@ -72,10 +87,13 @@ const std::vector<Case>& Cases() {
        {"+FQ left out: POV-Ray 3.7 would not understand its value",
         "+FT8x left out: POV-Ray 3.7 would not understand its value"}},
       {"-F", {"-F"}, {"-F"}, {}},
+      {"+O", {"+OC:\\OUT\\data.tga"}, {"+O" + Written("/h/c/OUT/data.tga", ".tga")}, {}},
       {"+O",
        {"+ODATA.TGA", "+OC:\\OUT\\data.tga", "+OQ:\\X.TGA"},
-       {"+O/h/c/POV/DATA.TGA", "+O/h/c/OUT/data.tga", "-F"},
-       {"+OQ:\\X.TGA left out: its directory cannot be reached; no picture is written"}},
+       {"-F"},
+       {"+ODATA.TGA left out: a later +O names the picture",
+        "+OC:\\OUT\\data.tga left out: a later +O names the picture",
+        "+OQ:\\X.TGA left out: its directory cannot be reached; no picture is written"}},
       {"+W",
        {"+W32", "+W", "+W3x"},
        {"+W32"},
@@ -184,7 +202,10 @@ TEST(PovSwitchTable, EveryRowOfTheTableHasItsCase) {
 TEST(PovSwitchTable, EachSwitchBecomesWhatPovRay37Takes) {
   for (const Case& c : Cases()) {
     const host::PovTranslation t = host::pov_translate(c.in, Place());
-    EXPECT_EQ(t.args, c.args) << c.row;
+    // Last, the current directory, where POV-Ray would have looked first.
+    Strings args = c.args;
+    args.push_back("+L/h/c/POV");
+    EXPECT_EQ(t.args, args) << c.row;
     Strings notes;
     for (const std::string& n : t.notes) {
       ASSERT_EQ(n.rfind("POVRAY.EXE: ", 0), 0u) << n;
@@ -199,7 +220,7 @@ TEST(PovSwitchTable, DisplayAndPauseStayWithADisplayOrATerminal) {
   const Strings in = {"+D03", "+P", "+DCh"};
   for (auto [display, terminal] : {std::pair{true, false}, {false, true}, {true, true}}) {
     const host::PovTranslation t = host::pov_translate(in, Place(display, terminal));
-    EXPECT_EQ(t.args, in) << display << terminal;
+    EXPECT_EQ(t.args, (Strings{"+D03", "+P", "+DCh", "+L/h/c/POV"})) << display << terminal;
     EXPECT_TRUE(t.notes.empty()) << display << terminal;
   }
 }
@@ -210,12 +231,20 @@ TEST(PovSwitchTable, HostPathsWithBlanksAndOtherSignsAreQuotedForPovRay) {
     if (dos == "C:\\Q") return std::string("/h/with \"quote\"/x");
     return "/h/my scenes;#=/" + dos.substr(3);
   };
+  place.picture_path = [&](const std::string& dos, std::string* refused) {
+    refused->clear();
+    return place.host_path(dos);
+  };
+  place.render_dir = "/h/my home/render";
   const host::PovTranslation t =
       host::pov_translate({"+IC:\\A.POV", "+OC:\\a.tga", "+LC:\\LIB", "+LC:\\Q"}, place);
-  EXPECT_EQ(t.args, (Strings{"+I\"/h/my scenes;#=/A.POV\"", "+O\"/h/my scenes;#=/a.tga\"",
+  const std::string written =
+      "/h/my home/render/" + host::pov_work_name("/h/my scenes;#=/a.tga") + ".tga";
+  EXPECT_EQ(t.args, (Strings{"+I\"/h/my scenes;#=/A.POV\"", "+O\"" + written + "\"",
                              "+L\"/h/my scenes;#=/LIB\"", "+L/h/c/POV"}));
   EXPECT_EQ(t.picture, "/h/my scenes;#=/a.tga");
-  EXPECT_EQ(t.directory, "/h/my scenes;#=");
+  EXPECT_EQ(t.written, written);
+  EXPECT_EQ(t.directory, "/h/my home/render");
   EXPECT_EQ(t.notes, Strings{"POVRAY.EXE: +LC:\\Q left out: the directory cannot be reached"});
 }
 
@@ -229,65 +258,82 @@ TEST(PovSwitchTable, ASceneThatCannotBeReachedStopsTheRun) {
 struct PictureCase {
   const char* what;
   Strings in;
-  std::string picture, written, directory;
+  std::string picture, written;
   Strings args;
 };
 
+// POV-Ray writes in its own directory, whatever the option file names; the
+// picture is moved to its place afterwards.
 TEST(PovPicture, ThePictureEndsUpUnderTheNameTheFormShows) {
   const std::vector<PictureCase> cases = {
-      {"a Targa named in capitals is written aside: POV-Ray would add .tga",
+      {"a Targa named in capitals: POV-Ray's name ends in .tga",
        {"+FT", "+ODATA.TGA"},
        "/h/c/POV/DATA.TGA",
-       "/h/c/POV/.vexdral-T.tga",
-       "/h/c/POV",
-       {"+FT", "+O/h/c/POV/.vexdral-T.tga"}},
-      {"a name that ends in the extension in small letters is written as it is",
+       Written("/h/c/POV/DATA.TGA", ".tga"),
+       {"+FT", "+O" + Written("/h/c/POV/DATA.TGA", ".tga"), "+L/h/c/POV"}},
+      {"a name that ends in the extension in small letters",
        {"+ODATA.tga", "+FT"},
        "/h/c/POV/DATA.tga",
-       "/h/c/POV/DATA.tga",
-       "/h/c/POV",
-       {"+O/h/c/POV/DATA.tga", "+FT"}},
+       Written("/h/c/POV/DATA.tga", ".tga"),
+       {"+O" + Written("/h/c/POV/DATA.tga", ".tga"), "+FT", "+L/h/c/POV"}},
       {"the dump format writes a PPM picture under the dump name",
        {"+FD", "+ODATA.DMP"},
        "/h/c/POV/DATA.DMP",
-       "/h/c/POV/.vexdral-T.ppm",
-       "/h/c/POV",
-       {"+FP", "+O/h/c/POV/.vexdral-T.ppm"}},
+       Written("/h/c/POV/DATA.DMP", ".ppm"),
+       {"+FP", "+O" + Written("/h/c/POV/DATA.DMP", ".ppm"), "+L/h/c/POV"}},
       {"a name without extension, PNG",
        {"+FN", "+OPIC"},
        "/h/c/POV/PIC",
-       "/h/c/POV/.vexdral-T.png",
-       "/h/c/POV",
-       {"+FN", "+O/h/c/POV/.vexdral-T.png"}},
-      {"a picture in the scene's directory: POV-Ray works there, and finds includes of its own "
-       "directory as a library path",
+       Written("/h/c/POV/PIC", ".png"),
+       {"+FN", "+O" + Written("/h/c/POV/PIC", ".png"), "+L/h/c/POV"}},
+      {"a picture in the scene's directory: POV-Ray still works in its own",
        {"+IC:\\POV\\SCENES\\A.POV", "+FT", "+OC:\\POV\\SCENES\\A.TGA"},
        "/h/c/POV/SCENES/A.TGA",
-       "/h/c/POV/SCENES/.vexdral-T.tga",
-       "/h/c/POV/SCENES",
-       {"+I/h/c/POV/SCENES/A.POV", "+FT", "+O/h/c/POV/SCENES/.vexdral-T.tga", "+L/h/c/POV"}},
+       Written("/h/c/POV/SCENES/A.TGA", ".tga"),
+       {"+I/h/c/POV/SCENES/A.POV", "+FT", "+O" + Written("/h/c/POV/SCENES/A.TGA", ".tga"),
+        "+L/h/c/POV"}},
+      {"a picture in the root of a drive",
+       {"+FT", "+OD:\\PIC.TGA"},
+       "/h/c/PIC.TGA",
+       Written("/h/c/PIC.TGA", ".tga"),
+       {"+FT", "+O" + Written("/h/c/PIC.TGA", ".tga"), "+L/h/c/POV"}},
       {"only the last +O names the picture",
        {"+OFIRST.TGA", "+OSECOND.TGA"},
        "/h/c/POV/SECOND.TGA",
-       "/h/c/POV/.vexdral-T.tga",
-       "/h/c/POV",
-       {"+O/h/c/POV/FIRST.TGA", "+O/h/c/POV/.vexdral-T.tga"}},
-      {"no picture with -F, wherever it stands",
-       {"+ODATA.TGA", "-F"},
-       "",
-       "",
-       "/h/c/POV",
-       {"+O/h/c/POV/DATA.TGA", "-F"}},
+       Written("/h/c/POV/SECOND.TGA", ".tga"),
+       {"+O" + Written("/h/c/POV/SECOND.TGA", ".tga"), "+L/h/c/POV"}},
+      {"no picture with -F, wherever it stands", {"+ODATA.TGA", "-F"}, "", "", {"-F", "+L/h/c/POV"}},
   };
   for (const PictureCase& c : cases) {
     const host::PovTranslation t = host::pov_translate(c.in, Place());
     EXPECT_EQ(t.picture, c.picture) << c.what;
     EXPECT_EQ(t.written, c.written) << c.what;
-    EXPECT_EQ(t.directory, c.directory) << c.what;
+    EXPECT_EQ(t.directory, "/h/r") << c.what;
     EXPECT_EQ(t.args, c.args) << c.what;
+    EXPECT_TRUE(t.error.empty()) << c.what << ": " << t.error;
   }
   EXPECT_TRUE(host::pov_translate({"+C", "+ODATA.TGA"}, Place()).continue_trace);
   EXPECT_FALSE(host::pov_translate({"+C", "-C"}, Place()).continue_trace);
+  // The same picture gets the same name in the making on every run (a
+  // continued render finds what an aborted one left); another, another.
+  EXPECT_EQ(host::pov_work_name("/h/c/POV/DATA.TGA"), host::pov_work_name("/h/c/POV/DATA.TGA"));
+  EXPECT_NE(host::pov_work_name("/h/c/POV/DATA.TGA"), host::pov_work_name("/h/c/POV/DATA2.TGA"));
+}
+
+TEST(PovPicture, APictureThatIsADirectoryOrLeavesItsDriveIsRefused) {
+  const std::vector<std::pair<Strings, std::string>> cases = {
+      {{"+FT", "+OC:\\"}, "the picture C:\\ names a directory, not a file"},
+      {{"+FT", "+OC:\\POV"}, "the picture C:\\POV names a directory, not a file"},
+      {{"+FT", "+OL:\\OUT\\PIC.TGA"},
+       "the picture L:\\OUT\\PIC.TGA lies outside the directory of its drive"},
+  };
+  for (const auto& [in, why] : cases) {
+    const host::PovTranslation t = host::pov_translate(in, Place());
+    EXPECT_EQ(t.error, "POVRAY.EXE: " + why + "; nothing is rendered.") << in[1];
+    EXPECT_TRUE(t.picture.empty()) << in[1];
+  }
+  // Without a picture to write, +O names nothing and is not refused.
+  EXPECT_TRUE(host::pov_translate({"+OC:\\", "-F"}, Place()).error.empty());
 }
 
 // A window number too large for any number type is still handed on as a
@@ -295,7 +341,9 @@ TEST(PovPicture, ThePictureEndsUpUnderTheNameTheFormShows) {
 TEST(PovSwitchTable, HugeWindowNumbersStayPositive) {
   const Strings in = {"+S99999999999999999999", "+SR9223372036854775807",
                       "+SC99999999999999999999", "+E99999999999999999999"};
-  const host::PovTranslation t = host::pov_translate(in, Place());
+  host::PovPlace place = Place();
+  place.current_dir.clear();  // no library path after the switches
+  const host::PovTranslation t = host::pov_translate(in, place);
   ASSERT_EQ(t.args.size(), in.size());
   for (const std::string& arg : t.args) {
     EXPECT_EQ(arg.find('-'), std::string::npos) << arg;
@@ -399,12 +447,12 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
 
   const std::string c = std::filesystem::canonical(c_.path()).string();
   const std::string written =
-      c_.path() + "/POV/SCENES/.vexdral-" + std::to_string(getpid()) + "-render.tga";
+      c_.path() + "/render/" + host::pov_work_name(c_.path() + "/POV/SCENES/A.TGA") + ".tga";
   const std::string want =
       "POVRAY.EXE: +MS1000 left out: POV-Ray 3.7 has no symbol table size\n"
       "cwd=" +
       c +
-      "/POV/SCENES\n"
+      "/render\n"
       "povini=" +
       run.ini_path +
       "\n"
@@ -448,13 +496,13 @@ TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
   std::filesystem::permissions(broken, std::filesystem::perms::owner_all);
   host::PovrayRun run;
   run.program = broken;
+  run.render_dir = c_.file("render");
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(host::run_povray("SCENE.DEF", run), -1);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("POV-Ray cannot be started"), std::string::npos) << out;
   EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "half a picture");
-  for (const auto& e : std::filesystem::directory_iterator(c_.file("POV")))
-    EXPECT_NE(e.path().filename().string().rfind(".vexdral-", 0), 0u) << e.path();
+  EXPECT_TRUE(std::filesystem::is_empty(c_.file("render")));
 }
 
 TEST_F(PovRunTest, AnOptionFileThatCannotBeOpenedIsSaid) {

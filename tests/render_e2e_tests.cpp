@@ -20,6 +20,7 @@
 #include "backends/png.h"
 #include "host/povray.h"
 #include "host/programs.h"
+#include "host/sandbox.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
@@ -156,6 +157,123 @@ TEST_F(RenderCycleTest, RunPovRendersThePictureAndTheSystemComesBackWithTheSameO
       << "the option form after the restart";
   EXPECT_TRUE(Region(shot, 9, 447, 112, 469) == Region(here, 9, 447, 112, 469))
       << "the option file's name in the status bar";
+}
+
+// --- A scene pack that writes where it may not. ---
+
+// A directory outside /tmp (where every render may write), removed at the end.
+class DirOutsideTmp {
+ public:
+  DirOutsideTmp() {
+    char name[] = "/var/tmp/vexdral-e2e-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~DirOutsideTmp() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// RUN POV renders a scene under the user's POV-Ray file-access policy,
+// enforced by the kernel: the scene writes in POV-Ray's own directory and in
+// /tmp, and nowhere else, however the option file names its picture.
+class SandboxedRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PovRayInstalled()) GTEST_SKIP() << "POV-Ray 3.7 (povray) is not installed";
+    if (host::landlock_abi() <= 0) {
+      GTEST_SKIP() << "this kernel has no Landlock (landlock_create_ruleset offers no ABI): "
+                      "POV-Ray's file-access rules cannot be enforced here";
+    }
+    ASSERT_FALSE(base_.path().empty()) << "no directory can be made in /var/tmp";
+    home_ = base_.path() + "/home";
+    user_ = base_.path() + "/user";
+    // The user's own policy, as Debian's: read in the home, read and write in
+    // "." and /tmp.
+    fs::create_directories(user_ + "/.povray/3.7");
+    WriteFile(user_ + "/.povray/3.7/povray.conf",
+              "[File I/O Security]\nrestricted\n[Permitted Paths]\n"
+              "read* = %INSTALLDIR%/include\nread* = %HOME%\nread+write* = /tmp\n"
+              "read+write = .\n");
+    WriteFile(user_ + "/.bashrc", "# the user's own\n");
+    WriteFile(tmp_.file("first"),
+              "click 320 270\nclick 300 147\ntype C:\\POV\nkey Enter\nclick 230 216\nwait 300\n");
+    ASSERT_EQ(Vexdral("first"), 3) << ReadFile(tmp_.file("err"));
+  }
+  int Vexdral(const std::string& script) {
+    testsupport::EnvAs home("HOME", user_.c_str());
+    return RunQuietly({VEXDRAL_BINARY, "--headless", "--home", home_, "--script", tmp_.file(script)},
+                      tmp_.file("out"), tmp_.file("err"));
+  }
+  // RUN POV on an option file for the scene; what POV-Ray and VEXDRAL said.
+  std::string RunPov(const std::string& scene, const std::string& output) {
+    const std::string pov = home_ + "/drive_c/POV/";
+    WriteFile(pov + "SCENES/ESCAPE.POV", scene);
+    WriteFile(pov + "ESCAPE.DEF", " +MV2.0 +IC:\\POV\\SCENES\\ESCAPE.POV +FT +O" + output +
+                                      " +W16 +H12 -V -D -C -P -X +Q9 -A -MB  \r\n" +
+                                      TwoBlankLines(10));
+    WriteFile(home_ + "/drive_c/VEXDRAL/SL.FL", "ESCAPE.DEF\r\n\r\n\r\n\r\n\r\n");
+    WriteFile(tmp_.file("run"), "click 160 428\nwait 2000\n");
+    EXPECT_EQ(Vexdral("run"), 3) << ReadFile(tmp_.file("err"));
+    return ReadFile(tmp_.file("out")) + ReadFile(tmp_.file("err"));
+  }
+  static std::string Write(const std::string& path, const char* mode = "write") {
+    return "#fopen F \"" + path + "\" " + mode + "\r\n#write (F, \"escaped\\n\")\r\n#fclose F\r\n";
+  }
+  static std::string Picture() {
+    return "#include \"colors.inc\"\r\ncamera { location <0, 0, -3> look_at 0 }\r\n"
+           "light_source { <2, 4, -3> White }\r\nsphere { 0, 1 pigment { Red } }\r\n";
+  }
+  testsupport::TempDir tmp_;
+  DirOutsideTmp base_;
+  std::string home_, user_;
+};
+
+TEST_F(SandboxedRenderTest, TheSceneWritesInPovRaysDirectoryAndTmpAndThePictureGoesWhereTheFormSays) {
+  const std::string in_tmp = tmp_.file("written-by-the-scene.txt");
+  // "+OD:\PIC.TGA": D: is the user's home; POV-Ray still works in its own
+  // directory, where the scene's relative ".bashrc" lands.
+  const std::string said =
+      RunPov(Write("probe.txt") + Write(in_tmp) + Write(".bashrc", "append") + Picture(),
+             "D:\\PIC.TGA");
+  EXPECT_EQ(ReadFile(home_ + "/render/probe.txt"), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(in_tmp), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(user_ + "/.bashrc"), "# the user's own\n");
+  EXPECT_EQ(TargaSize(ReadFile(user_ + "/PIC.TGA")), std::make_pair(16, 12)) << said;
+  for (const auto& e : fs::directory_iterator(home_ + "/render")) {
+    EXPECT_EQ(e.path().filename().string().rfind("picture-", 0), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(SandboxedRenderTest, AWriteOutsideWhatThePolicyPermitsFails) {
+  const std::vector<std::string> forbidden = {
+      home_ + "/drive_c/POV/STOLEN.TXT",  // no rule at all
+      user_ + "/.bashrc",                 // a directory the policy lets POV-Ray only read
+  };
+  for (const std::string& path : forbidden) {
+    const std::string said = RunPov(Write(path, "append") + Picture(), "ESCAPE.TGA");
+    EXPECT_NE(said.find("POV-Ray ran under the file-access rules of " + user_ +
+                        "/.povray/3.7/povray.conf"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("POV-Ray stopped with an error (exit status 1)."), std::string::npos)
+        << said;
+  }
+  EXPECT_FALSE(fs::exists(home_ + "/drive_c/POV/STOLEN.TXT"));
+  EXPECT_EQ(ReadFile(user_ + "/.bashrc"), "# the user's own\n");
+}
+
+TEST_F(SandboxedRenderTest, APictureNamingADirectoryIsRefused) {
+  const std::string said = RunPov(Picture(), "C:\\");
+  EXPECT_NE(said.find("POVRAY.EXE: the picture C:\\ names a directory, not a file; nothing is "
+                      "rendered."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("Render Statistics"), std::string::npos) << said;
 }
 
 // --- Every translated switch, given to POV-Ray 3.7 in one render. ---
