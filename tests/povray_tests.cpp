@@ -505,6 +505,35 @@ TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
   EXPECT_TRUE(std::filesystem::is_empty(c_.file("render")));
 }
 
+// A stand-in for POV-Ray 3.7's continued render: aborted (+C absent), it
+// leaves only its state file beside the picture's name; with +C it needs that
+// state file and finishes the picture.
+const char* const kContinuingPovray =
+    "#!/bin/sh\n"
+    "for a in \"$@\"; do case \"$a\" in +O*) out=\"${a#+O}\";; +C) c=1;; esac; done\n"
+    "state=\"${out%.*}.pov-state\"\n"
+    "if [ -z \"$c\" ]; then printf half > \"$state\"; exit 2; fi\n"
+    "[ -e \"$state\" ] || exit 1\n"
+    "printf 'continued from %s' \"$(cat \"$state\")\" > \"$out\"; rm \"$state\"\n";
+
+TEST_F(PovRunTest, AnAbortedRenderIsContinuedAndThePictureStillGoesWhereTheFormSays) {
+  const std::string fake = c_.file("fake-povray");
+  testsupport::WriteFile(fake, kContinuingPovray);
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  host::PovrayRun run;
+  run.program = fake;
+  run.ini_path = c_.file("povray.ini");
+  ::testing::internal::CaptureStdout();
+  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA -C \r\n");
+  EXPECT_EQ(host::run_povray("SCENE.DEF", run), 2);
+  EXPECT_FALSE(std::filesystem::exists(c_.file("POV/DATA.TGA")));
+  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA +C \r\n");
+  EXPECT_EQ(host::run_povray("SCENE.DEF", run), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "continued from half") << out;
+  EXPECT_TRUE(std::filesystem::is_empty(c_.file("render")));
+}
+
 TEST_F(PovRunTest, AnOptionFileThatCannotBeOpenedIsSaid) {
   host::PovrayRun run;
   ::testing::internal::CaptureStdout();
