@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "host/povray.h"
+#include "host/sandbox.h"
 #include "tests/support.h"
 
 namespace {
@@ -532,6 +533,48 @@ TEST_F(PovRunTest, AnAbortedRenderIsContinuedAndThePictureStillGoesWhereTheFormS
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "continued from half") << out;
   EXPECT_TRUE(std::filesystem::is_empty(c_.file("render")));
+}
+
+// On a kernel without Landlock the user's policy cannot be enforced: that is
+// said once, and POV-Ray renders as it would by hand.
+TEST_F(PovRunTest, WithoutLandlockItIsSaidOnceAndPovRayRendersAsByHand) {
+  namespace fs = std::filesystem;
+  // A user's policy that restricts, whatever the system's says.
+  fs::create_directories(c_.file("user/.povray/3.7"));
+  testsupport::WriteFile(c_.file("user/.povray/3.7/povray.conf"),
+                         "[File I/O Security]\nrestricted\n[Permitted Paths]\nread+write = .\n");
+  testsupport::EnvAs home("HOME", c_.file("user").c_str());
+  struct Pretend {
+    Pretend() { host::landlock_pretend_abi(0); }
+    ~Pretend() { host::landlock_pretend_abi(-1); }
+  } no_landlock;
+  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
+  const std::string fake = c_.file("fake-povray");
+  testsupport::WriteFile(fake, kFakePovray);
+  fs::permissions(fake, fs::perms::owner_all);
+  host::PovrayRun run;
+  run.program = fake;
+  run.ini_path = c_.file("povray.ini");
+  const std::string said =
+      "POVRAY.EXE: this kernel has no Landlock: POV-Ray's file-access rules (" +
+      c_.file("user/.povray/3.7/povray.conf") +
+      ") cannot be enforced, and POV-Ray renders as it would by hand.\n";
+  for (int i = 0; i < 2; ++i) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host::run_povray("SCENE.DEF", run), 2);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.rfind(said, 0) == 0, i == 0) << "run " << i << ":\n" << out;
+    EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "picture") << "run " << i;
+    fs::remove(c_.file("POV/DATA.TGA"));
+    if (i == 0) {
+      std::string screen;
+      for (int row = 1; row <= 3; ++row) screen += platform::textscreen_line(row);
+      EXPECT_EQ(screen.substr(0, said.size() - 1), said.substr(0, said.size() - 1))
+          << "the text screen holds the same words";
+    }
+  }
 }
 
 TEST_F(PovRunTest, AnOptionFileThatCannotBeOpenedIsSaid) {

@@ -1,6 +1,5 @@
 // POV-Ray's sandbox: the file-access policy of povray.conf as POV-Ray reads it,
-// the rules a render gets, the kernel enforcing them on a child, and a render
-// on a kernel without Landlock.
+// the rules a render gets, and the kernel enforcing them on a child.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/povray.h"
 #include "host/programs.h"
 #include "host/sandbox.h"
 #include "platform/console.h"
-#include "platform/dos.h"
 #include "tests/support.h"
 
 namespace {
@@ -284,58 +281,6 @@ TEST_F(LandlockTest, ReadsAreConfinedOnlyWhenThePlanSaysSo) {
   EXPECT_EQ(Confined(Plan(true), "cat " + tmp_.file("read/r.txt")), 0);
   EXPECT_EQ(Confined(Plan(true), "cat " + tmp_.file("flat/f.txt")), 0);
   EXPECT_NE(Confined(Plan(true), "cat " + tmp_.file("flat/sub/s.txt")), 0);
-}
-
-// --- A kernel without Landlock. ---
-
-class NoLandlockTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::resetconsole(false);
-    platform::dos_unmount_all();
-    platform::dos_mount('C', c_.path());
-    platform::resetdos();
-    ASSERT_EQ(platform::dos_mkdir("C:\\POV"), 0);
-    platform::setdisk(2);
-    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
-    // A user's policy that restricts, whatever the system's says.
-    fs::create_directories(c_.file("user/.povray/3.7"));
-    WriteFile(c_.file("user/.povray/3.7/povray.conf"),
-              "[File I/O Security]\nrestricted\n[Permitted Paths]\nread+write = .\n");
-    host::landlock_pretend_abi(0);
-  }
-  void TearDown() override {
-    host::landlock_pretend_abi(-1);
-    platform::dos_unmount_all();
-    platform::resetconsole(false);
-  }
-  testsupport::TempDir c_;
-};
-
-TEST_F(NoLandlockTest, ItIsSaidOnceAndPovRayRendersAsByHand) {
-  WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
-  const std::string fake = c_.file("fake-povray");
-  WriteFile(fake, "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in +O*) printf picture > \"${a#+O}\";; esac; done\n");
-  fs::permissions(fake, fs::perms::owner_all);
-  host::PovrayRun run;
-  run.program = fake;
-  run.ini_path = c_.file("povray.ini");
-  testsupport::EnvAs home("HOME", c_.file("user").c_str());
-  const std::string said =
-      "POVRAY.EXE: this kernel has no Landlock: POV-Ray's file-access rules (" +
-      c_.file("user/.povray/3.7/povray.conf") +
-      ") cannot be enforced, and POV-Ray renders as it would by hand.\n";
-  for (int i = 0; i < 2; ++i) {
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(host::run_povray("SCENE.DEF", run), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), i == 0 ? said : "") << "run " << i;
-    EXPECT_EQ(ReadFile(c_.file("POV/DATA.TGA")), "picture") << "run " << i;
-    fs::remove(c_.file("POV/DATA.TGA"));
-  }
-  std::string screen;
-  for (int row = 1; row <= 3; ++row) screen += platform::textscreen_line(row);
-  EXPECT_EQ(screen.substr(0, said.size() - 1), said.substr(0, said.size() - 1))
-      << "the text screen holds the same words";
 }
 
 }  // namespace
