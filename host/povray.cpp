@@ -501,6 +501,61 @@ std::string pov_ini_text(const std::string& include_dir) {
   return text;
 }
 
+namespace {
+
+enum class Confined { kNo, kYes, kFailed };
+
+// The sandbox of a render: the user's file-access policy (the user's
+// povray.conf over the system's, as POV-Ray reads them) and what the render
+// needs besides it. kNo when the policy restricts nothing, or when the
+// kernel has no Landlock (said once); kFailed when the kernel refuses the
+// rules (said: nothing is rendered then).
+Confined confine(const PovTranslation& t, const PovrayRun& run, const std::string& program,
+                 const std::string& include_dir, bool display, Sandbox* sandbox,
+                 std::string* conf) {
+  const char* user_home = std::getenv("HOME");
+  const std::string home = user_home ? user_home : "";
+  const std::string conf_dir = pov_conf_dir(program);
+  const std::string system_conf = dosfs::join(conf_dir, "povray.conf");
+  const std::string user_conf = home.empty() ? "" : home + "/.povray/3.7/povray.conf";
+  const PovConfPlace place = {home, pov_install_dir(program), conf_dir, t.directory};
+  const PovFilePolicy policy =
+      pov_file_policy(pov_read_conf(system_conf), pov_read_conf(user_conf), place);
+  *conf = policy.conf;
+
+  PovRenderNeeds needs;
+  needs.work_dir = t.directory;
+  needs.read_files = {run.ini_path, t.scene, system_conf, user_conf};
+  if (display) {
+    const char* xauthority = std::getenv("XAUTHORITY");
+    needs.read_files.push_back(xauthority && *xauthority ? std::string(xauthority)
+                               : home.empty()             ? std::string()
+                                                          : home + "/.Xauthority");
+  }
+  needs.read_dirs = t.libraries;
+  if (!include_dir.empty()) needs.read_dirs.push_back(include_dir);
+  const SandboxPlan plan = pov_sandbox_plan(policy, needs);
+  if (plan.empty()) return Confined::kNo;
+
+  const int abi = landlock_abi();
+  if (abi <= 0) {
+    if (landlock_first_miss()) {
+      say_line(std::string(kSaid) + "this kernel has no Landlock: POV-Ray's file-access rules (" +
+               policy.conf + ") cannot be enforced, and POV-Ray renders as it would by hand.");
+    }
+    return Confined::kNo;
+  }
+  std::string why;
+  if (!sandbox->build(plan, abi, &why)) {
+    say_line(std::string(kSaid) + "POV-Ray's file-access rules (" + policy.conf +
+             ") cannot be enforced (" + why + "); nothing is rendered.");
+    return Confined::kFailed;
+  }
+  return Confined::kYes;
+}
+
+}  // namespace
+
 int run_povray(const std::string& args, const PovrayRun& run) {
   // The switches: those of each option file named, and those on the line.
   std::vector<std::string> switches;
@@ -557,50 +612,16 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     say_line(std::string(kSaid) + "cannot write the POV-Ray settings " + run.ini_path + ".");
   }
 
-  // The user's file-access policy, and what this render needs besides it.
-  const char* user_home = std::getenv("HOME");
-  const std::string home = user_home ? user_home : "";
-  const std::string conf_dir = pov_conf_dir(program);
-  const std::string user_conf = home.empty() ? "" : home + "/.povray/3.7/povray.conf";
-  const PovConfPlace conf_place = {home, pov_install_dir(program), conf_dir, render_dir};
-  const PovFilePolicy policy = pov_file_policy(
-      pov_read_conf(dosfs::join(conf_dir, "povray.conf")), pov_read_conf(user_conf), conf_place);
-  PovRenderNeeds needs;
-  needs.work_dir = render_dir;
-  needs.read_files = {run.ini_path, t.scene, dosfs::join(conf_dir, "povray.conf"), user_conf};
-  if (place.display) {
-    const char* xauthority = std::getenv("XAUTHORITY");
-    needs.read_files.push_back(xauthority && *xauthority ? std::string(xauthority)
-                               : home.empty()             ? std::string()
-                                                          : home + "/.Xauthority");
-  }
-  needs.read_dirs = t.libraries;
-  if (!include_dir.empty()) needs.read_dirs.push_back(include_dir);
-  const SandboxPlan plan = pov_sandbox_plan(policy, needs);
   Sandbox sandbox;
-  bool sandboxed = false;
-  if (!plan.empty()) {
-    const int abi = landlock_abi();
-    std::string why;
-    if (abi <= 0) {
-      if (landlock_first_miss()) {
-        say_line(std::string(kSaid) + "this kernel has no Landlock: POV-Ray's file-access rules (" +
-                 policy.conf + ") cannot be enforced, and POV-Ray renders as it would by hand.");
-      }
-    } else if (!sandbox.build(plan, abi, &why)) {
-      say_line(std::string(kSaid) + "POV-Ray's file-access rules (" + policy.conf +
-               ") cannot be enforced (" + why + "); nothing is rendered.");
-      return -1;
-    } else {
-      sandboxed = true;
-    }
-  }
+  std::string conf;
+  const Confined confined = confine(t, run, program, include_dir, place.display, &sandbox, &conf);
+  if (confined == Confined::kFailed) return -1;
 
   // An aborted render to be continued must be found under the name POV-Ray
   // writes (its state file stays beside that name in POV-Ray's directory).
-  const bool aside = !t.picture.empty();
+  const bool has_picture = !t.picture.empty();
   const bool moved =
-      aside && t.continue_trace && exists(t.picture) && move_file(t.picture, t.written);
+      has_picture && t.continue_trace && exists(t.picture) && move_file(t.picture, t.written);
 
   std::set<std::string> refused;
   ChildRun child;
@@ -608,7 +629,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   child.args = {run.program};
   child.args.insert(child.args.end(), t.args.begin(), t.args.end());
   child.directory = t.directory;
-  if (sandboxed) {
+  if (confined == Confined::kYes) {
     child.before_exec = sandbox_enter;
     child.before_exec_context = sandbox.ruleset();
   }
@@ -630,7 +651,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return -1;
   }
 
-  if (aside && exists(t.written)) {
+  if (has_picture && exists(t.written)) {
     if (!move_file(t.written, t.picture)) {
       say_line(std::string(kSaid) + "the picture stays as " + t.written + ": " +
                std::strerror(errno));
@@ -645,8 +666,8 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return 128 + st.signal;
   }
   if (st.exit_status == 1) {
-    if (sandboxed) {
-      say_line("POV-Ray ran under the file-access rules of " + policy.conf +
+    if (confined == Confined::kYes) {
+      say_line("POV-Ray ran under the file-access rules of " + conf +
                ": it may read and write only where they permit.");
     }
     say_line("POV-Ray stopped with an error (exit status 1).");
