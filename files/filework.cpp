@@ -5,11 +5,9 @@
 #include <cstring>
 
 #include "files/tfileman.h"
-#include "mouse/mouse.h"
 #include "platform/dos.h"
-#include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 
 using namespace platform;
 
@@ -77,29 +75,10 @@ int32_t ParseNumber(const char* text) {
 }
 
 void CannotSaveBox(const char* Name) {
-  TPopup p;
-  p.DisplayWindow(220, 217, 243, 68);
-  mouse.Hide();
-  setcolor(Display.MColor4);
-  line(223, 237, 459, 237);
-  setcolor(Display.MColor1);
-  outtextxy(328, 224, "SAVE");
-  outtextxy(225, 245, "COULD NOT SAVE:");
-  outtextxy(353, 245, Name);
-  mouse.Show();
-  Display.ShowButton(320, 260, 50, 20, "O.K.");
-  for (;;) {
-    mouse.GetEvent();
-    if (mouse.Pressed(0)) {
-      if (mouse.InBox(320, 260, 370, 280)) {
-        Display.PushButton(320, 260, 50, 20, "O.K.");
-        break;
-      }
-    } else if (mouse.Pressed(1)) {
-      break;
-    }
-  }
-  p.ClosePopup();
+  const int c = Display.MColor1;
+  MessageBox({220, 217, 243, 68}, {{223, 237, 459}},
+             {{328, 224, "SAVE", c}, {225, 245, "COULD NOT SAVE:", c}, {353, 245, Name, c}},
+             {320, 260, 50, 20, "O.K."}, kRightCancels);
 }
 
 }  // namespace filework

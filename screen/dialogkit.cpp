@@ -60,6 +60,16 @@ int ReadKey() {
 
 }  // namespace
 
+int HitButton(std::span<const TButton> Buttons) {
+  for (std::size_t i = 0; i < Buttons.size(); i++) {
+    if (Buttons[i].Hit()) {
+      Buttons[i].Push();
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
 int WaitForButton(std::span<const TButton> Buttons, unsigned How) {
   for (;;) {
     mouse.GetEvent();
@@ -69,12 +79,8 @@ int WaitForButton(std::span<const TButton> Buttons, unsigned How) {
       }
     }
     if (mouse.Pressed(0)) {
-      for (std::size_t i = 0; i < Buttons.size(); i++) {
-        if (Buttons[i].Hit()) {
-          Buttons[i].Push();
-          return static_cast<int>(i);
-        }
-      }
+      const int hit = HitButton(Buttons);
+      if (hit >= 0) return hit;
       if (How & kOtherPresses) return kOtherPress;
       continue;
     }

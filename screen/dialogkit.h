@@ -89,6 +89,11 @@ enum : unsigned {
 // What WaitForButton answers besides the index of a button.
 enum : int { kOtherPress = -1, kCancelled = -2 };
 
+// The button whose hit box holds the last press, shown pressed: its index, or
+// -1 when none does. For a dialog whose own areas run first (a field's entry
+// ends with a press elsewhere, which moves the place of the last press).
+int HitButton(std::span<const TButton> Buttons);
+
 // Waits for a left press on one of the buttons, shows that button pressed and
 // answers its index. Without kEscapeCancels or kKeysDropped keys are left
 // waiting. Each poll that finds nothing lets the machine idle.
