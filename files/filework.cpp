@@ -1,6 +1,6 @@
 #include "files/filework.h"
 
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,28 +23,34 @@ void ReadCurrentDir(char* buf, int limit) {
   if (dos_getcwd(buf, limit) == nullptr) buf[0] = '\0';
 }
 
-SavedDir::SavedDir() : path_(static_cast<char*>(std::calloc(100, 1))), drive_(getdisk()) {
-  if (path_ == nullptr) FileMan.MallocError();
-  ReadCurrentDir(path_, 80);
+void FileManMallocError() { FileMan.MallocError(); }
+
+char* TakeBuffer(std::size_t size, AllocationFailed Fail) {
+  char* buffer = static_cast<char*>(std::calloc(size, 1));
+  if (buffer == nullptr) Fail();
+  return buffer;
 }
 
-SavedDir::~SavedDir() {
-  Restore();
-  std::free(path_);
+WorkBuffer::WorkBuffer(std::size_t size, AllocationFailed Fail)
+    : buf_(TakeBuffer(size, Fail)), size_(size) {}
+
+WorkBuffer::~WorkBuffer() { std::free(buf_); }
+
+SavedDir::SavedDir(AllocationFailed Fail, const char* Back) : path_(100, Fail), drive_(getdisk()) {
+  if (Back != nullptr && Back[0] != '\0')
+    std::snprintf(path_.get(), path_.size(), "%s", Back);
+  else
+    ReadCurrentDir(path_.get(), 80);
 }
+
+SavedDir::~SavedDir() { Restore(); }
 
 void SavedDir::Restore() {
   if (restored_) return;
   restored_ = true;
   setdisk(drive_);
-  if (path_[0] != '\0') dos_chdir(path_);
+  if (path_.get()[0] != '\0' && !GoTo(path_.get())) setdisk(drive_);
 }
-
-WorkBuffer::WorkBuffer(std::size_t size) : buf_(static_cast<char*>(std::calloc(size, 1))), size_(size) {
-  if (buf_ == nullptr) FileMan.MallocError();
-}
-
-WorkBuffer::~WorkBuffer() { std::free(buf_); }
 
 bool ReadLine(std::FILE* f, std::string* line) {
   line->clear();
@@ -56,22 +62,6 @@ bool ReadLine(std::FILE* f, std::string* line) {
   }
   if (!line->empty() && line->back() == '\r') line->pop_back();
   return true;
-}
-
-int32_t ParseNumber(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
-  int64_t value = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (value <= INT64_C(1) << 40) value = value * 10 + (*p - '0');
-    ++p;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
 }
 
 void CannotSaveBox(const char* Name) {

@@ -44,8 +44,7 @@ void KeepAsFullPath(char* typed, std::size_t size) {
   const bool full = FileMan.ReturnDriveNumber(typed[0]) != 0 && typed[1] == ':' && typed[2] == '\\';
   if (full) return;
   filework::SavedDir back;
-  setdisk(FileMan.ReturnDriveNumber(typed[0]) - 1);
-  if (dos_chdir(typed) != 0) return;
+  if (!filework::GoTo(typed)) return;
   char found[100];
   filework::ReadCurrentDir(found, 80);
   if (found[0] != '\0') std::snprintf(typed, size, "%s", found);
@@ -152,9 +151,8 @@ void TFileMan::FirstUse() {
 int TFileMan::Search(const char* SPath, const char* SName) {
   if (SPath == nullptr || SPath[0] == '\0' || SName == nullptr) return 0;
   filework::SavedDir back;
-  setdisk(ReturnDriveNumber(SPath[0]) - 1);
   int hit = 0;
-  if (dos_chdir(SPath) == 0) {
+  if (filework::GoTo(SPath)) {
     ffblk ff;
     for (int done = dos_findfirst("*.*", &ff, FA_DIREC); done == 0; done = dos_findnext(&ff)) {
       if (strcasecmp(ff.ff_name, SName) == 0) hit = 1;

@@ -41,8 +41,7 @@ TFileMan::TFileMan()
   NumOfBatchFiles = 0;
   for (FL& f : FileList) f.FileName.clear();
   for (FL& f : WindowList) f.FileName.clear();
-  CurrentPath = static_cast<char*>(std::calloc(100, 1));
-  if (CurrentPath == nullptr) MallocError();
+  CurrentPath = filework::TakeBuffer(100);
 }
 
 TFileMan::~TFileMan() { std::free(CurrentPath); }

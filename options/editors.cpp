@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "common/wholenumber.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/formkit.h"
@@ -75,7 +76,7 @@ bool SevenDigits(double value, char digits[8], int* p) {
   digits[0] = text[0];
   std::memcpy(digits + 1, text + 2, 6);
   digits[7] = '\0';
-  *p = std::atoi(text + 9) + 1;
+  *p = common::whole_value(text + 9) + 1;
   return true;
 }
 
@@ -152,7 +153,7 @@ void EditNumber(TCommand& c, T& value, const Entry& e, Check check) {
     if constexpr (std::is_floating_point_v<T>)
       value = static_cast<T>(std::atof(TempString));
     else
-      value = static_cast<T>(std::atol(TempString));
+      value = static_cast<T>(common::whole_value(TempString));
     if (ErrorBox box = check(c)) {
       (c.*box)();
       continue;

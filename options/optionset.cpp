@@ -1,5 +1,6 @@
 // The option set: its defaults, the render window kept inside the picture, the
 // entry-error boxes of the numeric editors and the fatal allocation error.
+#include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/formkit.h"
@@ -135,10 +136,6 @@ void TCommand::EntryErrorEndLStart() {
 void TCommand::MallocError() {
   closegraph();
   cputs_text("Malloc Memory Error!\n");
-  const char* home = FileMan.VexdralPath;
-  if (home[0] != '\0') {
-    setdisk(FileMan.ReturnDriveNumber(home[0]) - 1);
-    dos_chdir(home);
-  }
+  filework::GoTo(FileMan.VexdralPath);
   dos_exit(1);
 }

@@ -1,7 +1,6 @@
 // The height and width dialog: four fixed picture sizes, three custom sizes
 // kept in the configuration, and the "MATCH START & END VALUES" switch.
-#include <cstdlib>
-
+#include "common/wholenumber.h"
 #include "mouse/mouse.h"
 #include "options/formkit.h"
 #include "options/tcommand.h"
@@ -58,13 +57,13 @@ void EditCustom(TCommand& c, const CustomField& f, int row, int32_t& value,
       value = PreviousValue;
       break;
     }
-    const long entered = std::atol(TempString);
+    const int32_t entered = common::whole_value(TempString);
     if (entered > 32767) {
       c.EntryError32767();
       continue;
     }
     if (entered < 1) continue;  // asked again without a message
-    value = static_cast<int32_t>(entered);
+    value = entered;
     break;
   }
   ShowCustom(f, row, value);

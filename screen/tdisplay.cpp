@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
@@ -21,8 +22,7 @@ TDisplay::TDisplay()
       MColor1(11), MColor2(1), MColor3(3), MColor4(9), MColor5(12), MColor6(4),
       CColor1(11), CColor2(1), CColor3(3), CColor4(9), CColor5(12), CColor6(4),
       Shadow(0) {
-  IncludeFileList = static_cast<char*>(std::calloc(1000, 1));
-  if (IncludeFileList == nullptr) MallocError();
+  IncludeFileList = filework::TakeBuffer(1000, [] { Display.MallocError(); });
 }
 
 TDisplay::~TDisplay() { std::free(IncludeFileList); }
