@@ -4,21 +4,19 @@
 
 namespace common {
 
-namespace {
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
+const char* skip_blanks(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') p++;
+  return p;
+}
 
 int32_t whole_value(const char* text) {
   if (text == nullptr) return 0;
-  const char* p = text;
-  while (blank(*p)) p++;
+  const char* p = skip_blanks(text);
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   int64_t v = 0;
-  for (; digit(*p); p++) {
+  for (; *p >= '0' && *p <= '9'; p++) {
     v = v * 10 + (*p - '0');
     if (v > INT32_MAX + int64_t{1}) v = INT32_MAX + int64_t{1};  // held, not wrapped
   }

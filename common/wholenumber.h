@@ -8,6 +8,10 @@
 
 namespace common {
 
+// Past the blanks (space, tab, line end, form feed) at the start of a text,
+// the ones the C library's number readers skip.
+const char* skip_blanks(const char* text);
+
 // Blanks skipped, an optional sign, then the digits up to the first other
 // character; 0 when there are none. A value beyond 32 bits is held at the
 // nearest limit, never wrapped.

@@ -54,15 +54,13 @@ void DecimalText(double value, char out[kDecimalTextSize]) {
 
 namespace {
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 float DecimalValue(const char* text) {
   if (text == nullptr) return 0.0f;
-  const char* p = text;
-  while (Blank(*p)) p++;
+  const char* p = common::skip_blanks(text);
   const char* number = p;
   if (*p == '+' || *p == '-') p++;
   // Only plain decimal numbers: a digit or a point and a digit must come first,

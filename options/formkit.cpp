@@ -20,22 +20,22 @@ void FillBox(int left, int top, int right, int bottom, int color) {
   mouse.Show();
 }
 
-void TextLeft(int x, int y, int color, const char* text) {
+namespace {
+
+void Text(int x, int y, int color, const char* text, int justify) {
   mouse.Hide();
   setcolor(color);
-  settextjustify(LEFT_TEXT, TOP_TEXT);
+  settextjustify(justify, TOP_TEXT);
   outtextxy(x, y, text);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
   mouse.Show();
 }
 
-void TextRight(int x, int y, int color, const char* text) {
-  mouse.Hide();
-  setcolor(color);
-  settextjustify(RIGHT_TEXT, TOP_TEXT);
-  outtextxy(x, y, text);
-  settextjustify(LEFT_TEXT, TOP_TEXT);
-  mouse.Show();
-}
+}  // namespace
+
+void TextLeft(int x, int y, int color, const char* text) { Text(x, y, color, text, LEFT_TEXT); }
+
+void TextRight(int x, int y, int color, const char* text) { Text(x, y, color, text, RIGHT_TEXT); }
 
 std::string FitWhole(long value, int room) {
   char text[32];
