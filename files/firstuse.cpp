@@ -85,7 +85,7 @@ void ProgramLocations(bool first) {
   filework::WorkBuffer OldPOV(100);
   filework::WorkBuffer OldOwn(100);
   Window.Ruling(103, 120, 552, Display.MColor3);
-  Window.Text(200, 106, "        PATHS TO PROGRAMS", Display.MColor5);
+  Window.Title(200, 106, "        PATHS TO PROGRAMS");
   Window.Text(110, 126, "POVRAY.EXE  -  POV RAYTRACER", Display.MColor1);
   Window.Text(110, 166, "VEXDRAL.EXE -  VEXDRAL", Display.MColor1);
   kPovBox.Idle();

@@ -76,7 +76,7 @@ bool RunChoiceDialog(const ChoiceDialog& d, Choose choose, Restore restore, Show
   TDialog Window(100, 80, 265, d.height);
   Window.Ruling(103, 112, 362, Display.MColor4);
   Window.Ruling(103, d.secondLine, 362, Display.MColor4);
-  Window.Text(d.titleX, 95, d.title, Display.MColor5);
+  Window.Title(d.titleX, 95, d.title);
   for (int k = 0; k < d.count; k++) Window.Text(120, 120 + 15 * k, d.labels[k], Display.MColor1);
   show();
   const TButton Buttons[] = {{130, d.buttonsY, 80, 20, "O.K."}, {256, d.buttonsY, 80, 20, "CANCEL"}};
@@ -210,7 +210,7 @@ constexpr TButton kValueButtons[] = {{240, 175, 70, 20, "O.K."}, {350, 175, 70, 
 void ValueDialogFrame(const TDialog& Window, const char* title, int titleX) {
   Window.Ruling(203, 112, 455, Display.MColor4);
   Window.Ruling(203, 163, 455, Display.MColor4);
-  Window.Text(titleX, 95, title, Display.MColor5);
+  Window.Title(titleX, 95, title);
   ShowButtons(kValueButtons);
 }
 

@@ -53,7 +53,7 @@ void TCommand::ViewOutputFilePath() {
 
   Window.Ruling(103, 120, 552, Display.MColor3);
   Window.Ruling(103, 195, 552, Display.MColor3);
-  Window.Text(200, 107, "      DEFAULT OUTPUT PATH", Display.MColor5);
+  Window.Title(200, 107, "      DEFAULT OUTPUT PATH");
   Window.Text(125, 130, "PATH TO POV-RAY DIRECTORY        PATH TO INPUT FILE", Display.MColor1);
   Window.Text(125, 150, "OTHER:", Display.MColor1);
   const TButton Buttons[] = {

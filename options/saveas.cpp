@@ -25,7 +25,7 @@ constexpr TField kNameFrame{329, 179, 431, 196};
 // the caller's answer to run under it.
 int AskToSave(const TDialog& Prompt, const char* Question, int QuestionX,
               std::span<const TButton> Buttons) {
-  Prompt.Text(250, 225, "CHANGES HAVE BEEN MADE!", Display.MColor5);
+  Prompt.Title(250, 225, "CHANGES HAVE BEEN MADE!");
   Prompt.Ruling(218, 237, 470, Display.MColor4);
   Prompt.Text(QuestionX, 243, Question, Display.MColor1);
   ShowButtons(Buttons);
@@ -38,7 +38,7 @@ void TCommand::SaveAs() {
   FixedString<14> Prv = DefFileName;
 
   TDialog Window(200, 120, 259, 130);
-  Window.Text(210, 135, "            SAVE AS", Display.MColor5);
+  Window.Title(210, 135, "            SAVE AS");
   Window.Text(220, 165, "OLD DEF FILE:", Display.MColor1);
   Window.Text(330, 165, DefFileName, Display.MColor1);
   Window.Text(220, 185, "NEW DEF FILE:", Display.MColor1);

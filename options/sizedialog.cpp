@@ -100,7 +100,7 @@ void TCommand::ChangeHeightAndWidth() {
   const int32_t pheight1 = Height1, pheight2 = Height2, pheight3 = Height3;
   const int32_t pwidth1 = Width1, pwidth2 = Width2, pwidth3 = Width3;
   for (int y : {112, 147, 196, 215}) Window.Ruling(103, y, 352, Display.MColor4);
-  Window.Text(110, 95, "CHANGE HEIGHT AND WIDTH VALUE", Display.MColor5);
+  Window.Title(110, 95, "CHANGE HEIGHT AND WIDTH VALUE");
   Window.Text(110, 120, "  320 x 200      640 x 480", Display.MColor1);
   Window.Text(110, 135, "  800 x 600     1024 x 768", Display.MColor1);
   for (int y : kCustomY) Window.Text(110, y, "CUSTOM   W:        H:", Display.MColor1);

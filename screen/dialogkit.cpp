@@ -23,6 +23,8 @@ void TDialog::ShadowedText(int X, int Y, const char* Str, int Color) const {
   Text(X, Y, Str, Color);
 }
 
+void TDialog::Title(int X, int Y, const char* Str) const { Text(X, Y, Str, Display.MColor5); }
+
 void TDialog::Ruling(int X1, int Y, int X2, int Color) const {
   mouse.Hide();
   setcolor(Color);

@@ -6,7 +6,7 @@
 //
 //   TDialog Window(200, 80, 259, 130);               // opens, saving the screen
 //   Window.Ruling(203, 112, 455, Display.MColor4);    // a line across it
-//   Window.Text(230, 95, "CHANGE SOMETHING", Display.MColor5);  // the title
+//   Window.Title(230, 95, "CHANGE SOMETHING");        // the heading, in MColor5
 //   Window.Text(240, 135, "VALUE:", Display.MColor1);
 //   const TField Value{363, 128, 411, 146};
 //   Value.Idle();                                     // its frame in 7 and 8
@@ -22,6 +22,10 @@
 //     break;                                          // "CANCEL" or Escape (kCancelled)
 //   }
 //   Window.Close();                                   // puts the screen back
+//
+// A field whose entry ends with a press elsewhere (GetGrString does) may have
+// moved the place of the last press onto a button: a dialog that wants that
+// press to count asks HitButton(Buttons) after the field.
 //
 // A message box is one call: MessageBox(window, rulings, texts, its "O.K.",
 // how it waits). Every drawing step hides the pointer while it draws.
@@ -45,6 +49,7 @@ class TDialog {
   // text is drawn first in Display.Shadow two pixels right and down.
   void Text(int X, int Y, const char* Str, int Color) const;
   void ShadowedText(int X, int Y, const char* Str, int Color) const;
+  void Title(int X, int Y, const char* Str) const;  // a heading, in MColor5
   // A one-pixel line from (X1, Y) to (X2, Y).
   void Ruling(int X1, int Y, int X2, int Color) const;
 };
