@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <utility>
 
+#include "common/wholenumber.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -49,13 +49,7 @@ std::vector<std::string> words_of(const std::string& line) {
   return words;
 }
 
-bool number(const std::string& s, long lo, long hi, long* out) {
-  long v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
+bool number(const std::string& s, long lo, long hi, long* out) { return common::whole_number(s, lo, hi, out); }
 
 }  // namespace
 

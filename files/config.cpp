@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "common/wholenumber.h"
 #include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
@@ -79,7 +80,7 @@ struct LineReader {
     if constexpr (IsFixedString<T>::value) {
       member = line.c_str();
     } else {
-      member = static_cast<T>(filework::ParseNumber(line.c_str()));
+      member = static_cast<T>(common::whole_value(line.c_str()));
     }
   }
   void operator()(Reserved) { Next(); }

@@ -11,8 +11,8 @@
 #include "options/tcommand.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 
 using namespace platform;
 
@@ -234,43 +234,38 @@ int TFileMan::ChooseDrive(int k) {
 }
 
 void TFileMan::ChangeFileMask() {
-  TPopup Window;
-  Window.DisplayWindow(11, 77, 215, 83);
-  mouse.Hide();
-  setcolor(Display.MColor1);
-  outtextxy(20, 85, " *.*  *.POV  *.DEF *.INC");
-  outtextxy(20, 103, "*.EXE,COM,BAT  *.POV,DEF");
-  outtextxy(20, 124, "OTHER:");
-  outtextxy(20, 143, "   CHANGE FILE FILTER");
-  setcolor(Display.MColor4);
-  line(14, 117, 222, 117);
-  line(14, 137, 222, 137);
-  mouse.Show();
+  TDialog Window(11, 77, 215, 83);
+  Window.Text(20, 85, " *.*  *.POV  *.DEF *.INC", Display.MColor1);
+  Window.Text(20, 103, "*.EXE,COM,BAT  *.POV,DEF", Display.MColor1);
+  Window.Text(20, 124, "OTHER:", Display.MColor1);
+  Window.Text(20, 143, "   CHANGE FILE FILTER", Display.MColor1);
+  Window.Ruling(14, 117, 222, Display.MColor4);
+  Window.Ruling(14, 137, 222, Display.MColor4);
   for (const MaskChoice& c : kChoices) Display.LineBox(c.l, c.t, c.r, c.b, Display.MColor3, Display.MColor4);
   Display.LineBox(kOther[0], kOther[1], kOther[2], kOther[3], Display.MColor3, Display.MColor4);
   Display.StatusLine(kMaskMessage);
 
   int choice = 0;  // 1 to 7, or -1 for a cancel
   while (choice == 0) {
-    if (mouse.Pressed(0)) {
-      for (int i = 0; i < 6; ++i) {
-        if (mouse.InBox(kChoices[i].l, kChoices[i].t, kChoices[i].r, kChoices[i].b)) {
-          choice = i + 1;
-          break;
-        }
-      }
-      if (choice == 0 && mouse.InBox(kOther[0], kOther[1], kOther[2], kOther[3])) {
-        if (GetFileMask() == 1) {
-          choice = 7;
-        } else {
-          Display.StatusLine(kMaskMessage);
-        }
-      }
-    } else if (mouse.Pressed(1)) {
+    if (WaitForButton({}, kRightCancels | kOtherPresses) == kCancelled) {
       choice = -1;
+      break;
+    }
+    for (int i = 0; i < 6; ++i) {
+      if (mouse.InBox(kChoices[i].l, kChoices[i].t, kChoices[i].r, kChoices[i].b)) {
+        choice = i + 1;
+        break;
+      }
+    }
+    if (choice == 0 && mouse.InBox(kOther[0], kOther[1], kOther[2], kOther[3])) {
+      if (GetFileMask() == 1) {
+        choice = 7;
+      } else {
+        Display.StatusLine(kMaskMessage);
+      }
     }
   }
-  Window.ClosePopup();
+  Window.Close();
   if (choice < 0) return;
   if (choice <= 6) {
     const MaskChoice& c = kChoices[choice - 1];

@@ -1,15 +1,13 @@
 #include "files/filework.h"
 
-#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "files/tfileman.h"
-#include "mouse/mouse.h"
 #include "platform/dos.h"
-#include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 
 using namespace platform;
 
@@ -25,28 +23,34 @@ void ReadCurrentDir(char* buf, int limit) {
   if (dos_getcwd(buf, limit) == nullptr) buf[0] = '\0';
 }
 
-SavedDir::SavedDir() : path_(static_cast<char*>(std::calloc(100, 1))), drive_(getdisk()) {
-  if (path_ == nullptr) FileMan.MallocError();
-  ReadCurrentDir(path_, 80);
+void FileManMallocError() { FileMan.MallocError(); }
+
+char* TakeBuffer(std::size_t size, AllocationFailed Fail) {
+  char* buffer = static_cast<char*>(std::calloc(size, 1));
+  if (buffer == nullptr) Fail();
+  return buffer;
 }
 
-SavedDir::~SavedDir() {
-  Restore();
-  std::free(path_);
+WorkBuffer::WorkBuffer(std::size_t size, AllocationFailed Fail)
+    : buf_(TakeBuffer(size, Fail)), size_(size) {}
+
+WorkBuffer::~WorkBuffer() { std::free(buf_); }
+
+SavedDir::SavedDir(AllocationFailed Fail, const char* Back) : path_(100, Fail), drive_(getdisk()) {
+  if (Back != nullptr && Back[0] != '\0')
+    std::snprintf(path_.get(), path_.size(), "%s", Back);
+  else
+    ReadCurrentDir(path_.get(), 80);
 }
+
+SavedDir::~SavedDir() { Restore(); }
 
 void SavedDir::Restore() {
   if (restored_) return;
   restored_ = true;
   setdisk(drive_);
-  if (path_[0] != '\0') dos_chdir(path_);
+  if (path_.get()[0] != '\0' && !GoTo(path_.get())) setdisk(drive_);
 }
-
-WorkBuffer::WorkBuffer(std::size_t size) : buf_(static_cast<char*>(std::calloc(size, 1))), size_(size) {
-  if (buf_ == nullptr) FileMan.MallocError();
-}
-
-WorkBuffer::~WorkBuffer() { std::free(buf_); }
 
 bool ReadLine(std::FILE* f, std::string* line) {
   line->clear();
@@ -60,46 +64,11 @@ bool ReadLine(std::FILE* f, std::string* line) {
   return true;
 }
 
-int32_t ParseNumber(const char* text) {
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') ++p;
-  bool negative = false;
-  if (*p == '-' || *p == '+') negative = *p++ == '-';
-  int64_t value = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (value <= INT64_C(1) << 40) value = value * 10 + (*p - '0');
-    ++p;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 void CannotSaveBox(const char* Name) {
-  TPopup p;
-  p.DisplayWindow(220, 217, 243, 68);
-  mouse.Hide();
-  setcolor(Display.MColor4);
-  line(223, 237, 459, 237);
-  setcolor(Display.MColor1);
-  outtextxy(328, 224, "SAVE");
-  outtextxy(225, 245, "COULD NOT SAVE:");
-  outtextxy(353, 245, Name);
-  mouse.Show();
-  Display.ShowButton(320, 260, 50, 20, "O.K.");
-  for (;;) {
-    mouse.GetEvent();
-    if (mouse.Pressed(0)) {
-      if (mouse.InBox(320, 260, 370, 280)) {
-        Display.PushButton(320, 260, 50, 20, "O.K.");
-        break;
-      }
-    } else if (mouse.Pressed(1)) {
-      break;
-    }
-  }
-  p.ClosePopup();
+  const int c = Display.MColor1;
+  MessageBox({220, 217, 243, 68}, {{223, 237, 459}},
+             {{328, 224, "SAVE", c}, {225, 245, "COULD NOT SAVE:", c}, {353, 245, Name, c}},
+             {320, 260, 50, 20, "O.K."}, kRightCancels);
 }
 
 }  // namespace filework

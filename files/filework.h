@@ -1,5 +1,6 @@
-// Small pieces that the file operations of TFileMan share: changing to a DOS
-// directory and back, work buffers, reading lines of a text file, numbers.
+// Small pieces that the operations of the system share: changing to a DOS
+// directory and back, work buffers, reading lines of a text file, the message
+// of a file that could not be saved.
 #pragma once
 
 #include <cstdio>
@@ -18,26 +19,19 @@ bool GoTo(const char* path);
 // bytes). An empty string when it does not fit.
 void ReadCurrentDir(char* buf, int limit);
 
-// Remembers the current drive and directory and goes back to them.
-class SavedDir {
- public:
-  SavedDir();
-  ~SavedDir();
-  SavedDir(const SavedDir&) = delete;
-  SavedDir& operator=(const SavedDir&) = delete;
-  void Restore();
+// The fatal end of a failed allocation: the MallocError of the class whose
+// operation takes the buffer (FileMan's by default).
+using AllocationFailed = void (*)();
+void FileManMallocError();
 
- private:
-  char* path_;  // a 100-character work buffer
-  int drive_;
-  bool restored_ = false;
-};
+// A zeroed buffer of `size` characters from the heap, which its owner gives
+// back with std::free; a failed allocation ends the system through `Fail`.
+char* TakeBuffer(std::size_t size, AllocationFailed Fail = FileManMallocError);
 
-// A work buffer of `size` characters from the heap, zeroed, freed at the end
-// of its scope; a failed allocation ends the system (FileMan.MallocError).
+// A work buffer from TakeBuffer, given back at the end of its scope.
 class WorkBuffer {
  public:
-  explicit WorkBuffer(std::size_t size);
+  explicit WorkBuffer(std::size_t size, AllocationFailed Fail = FileManMallocError);
   ~WorkBuffer();
   WorkBuffer(const WorkBuffer&) = delete;
   WorkBuffer& operator=(const WorkBuffer&) = delete;
@@ -49,15 +43,30 @@ class WorkBuffer {
   std::size_t size_;
 };
 
+// Remembers a drive and directory and goes back to them when it ends (or at
+// Restore): the current ones (the directory read with a limit of 80
+// characters), or the full DOS path `Back` when one is given (the file
+// window's directory, say). A directory that cannot be entered again leaves
+// the remembered drive current. The path is kept in a 100-character work
+// buffer.
+class SavedDir {
+ public:
+  explicit SavedDir(AllocationFailed Fail = FileManMallocError, const char* Back = nullptr);
+  ~SavedDir();
+  SavedDir(const SavedDir&) = delete;
+  SavedDir& operator=(const SavedDir&) = delete;
+  void Restore();
+
+ private:
+  WorkBuffer path_;
+  int drive_;
+  bool restored_ = false;
+};
+
 // Reads one whole line of a text stream, however long, without its line end
 // (a carriage return before it is dropped as well). false at the end of the
 // file when nothing was read.
 bool ReadLine(std::FILE* f, std::string* line);
-
-// A decimal number as the C library's atol reads it: leading blanks skipped,
-// an optional sign, digits up to the first other character; 0 when there are
-// none. Values beyond 32 bits are held at the nearest limit.
-int32_t ParseNumber(const char* text);
 
 // A message box over the screen with two lines ("COULD NOT SAVE:", the
 // name) and an "O.K." button; returns when it is closed.

@@ -12,22 +12,16 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 
 using namespace platform;
 
 namespace {
 
-// The places of the "PATHS TO PROGRAMS" dialog.
-constexpr int kPovBox[4] = {110, 140, 545, 155};
-constexpr int kOwnBox[4] = {110, 180, 545, 195};
-constexpr int kOkButton[4] = {190, 204, 80, 24};
-constexpr int kSecondButton[4] = {370, 204, 80, 24};
-
-bool InBox(const int (&r)[4]) { return mouse.InBox(r[0], r[1], r[2], r[3]); }
-bool InButton(const int (&b)[4]) { return mouse.InBox(b[0], b[1], b[0] + b[2], b[1] + b[3]); }
-void Frame(const int (&r)[4], int c1, int c2) { Display.BorderBox(r[0], r[1], r[2], r[3], c1, c2); }
+// The path boxes of the "PATHS TO PROGRAMS" dialog.
+constexpr TField kPovBox{110, 140, 545, 155};
+constexpr TField kOwnBox{110, 180, 545, 195};
 
 // A path box holds 53 characters: a path is typed and shown within it, so
 // that nothing is drawn past the dialog.
@@ -50,8 +44,7 @@ void KeepAsFullPath(char* typed, std::size_t size) {
   const bool full = FileMan.ReturnDriveNumber(typed[0]) != 0 && typed[1] == ':' && typed[2] == '\\';
   if (full) return;
   filework::SavedDir back;
-  setdisk(FileMan.ReturnDriveNumber(typed[0]) - 1);
-  if (dos_chdir(typed) != 0) return;
+  if (!filework::GoTo(typed)) return;
   char found[100];
   filework::ReadCurrentDir(found, 80);
   if (found[0] != '\0') std::snprintf(typed, size, "%s", found);
@@ -88,64 +81,54 @@ void ChangePath(FixedString<N>& path, const char* program, int y, void (TFileMan
 // Both dialogs: `first` for the first use ("EXIT"), else the menu's ("CANCEL").
 void ProgramLocations(bool first) {
   TFileMan& f = FileMan;
-  TPopup Window;
-  Window.DisplayWindow(100, 100, 455, 140);
+  TDialog Window(100, 100, 455, 140);
   filework::WorkBuffer OldPOV(100);
   filework::WorkBuffer OldOwn(100);
-  mouse.Hide();
-  setcolor(Display.MColor3);
-  line(103, 120, 552, 120);
-  setcolor(Display.MColor5);
-  outtextxy(200, 106, "        PATHS TO PROGRAMS");
-  setcolor(Display.MColor1);
-  outtextxy(110, 126, "POVRAY.EXE  -  POV RAYTRACER");
-  outtextxy(110, 166, "VEXDRAL.EXE -  VEXDRAL");
-  mouse.Show();
-  Frame(kPovBox, 7, 8);
-  Frame(kOwnBox, 7, 8);
+  Window.Ruling(103, 120, 552, Display.MColor3);
+  Window.Title(200, 106, "        PATHS TO PROGRAMS");
+  Window.Text(110, 126, "POVRAY.EXE  -  POV RAYTRACER", Display.MColor1);
+  Window.Text(110, 166, "VEXDRAL.EXE -  VEXDRAL", Display.MColor1);
+  kPovBox.Idle();
+  kOwnBox.Idle();
   f.ShowPOVExePath();
   f.ShowVexdralPath();
 
   std::snprintf(OldPOV.get(), OldPOV.size(), "%s", f.POVExePath.c_str());
   std::snprintf(OldOwn.get(), OldOwn.size(), "%s", f.VexdralPath.c_str());
 
-  const char* second = first ? "EXIT" : "CANCEL";
-  Display.ShowButton(kOkButton[0], kOkButton[1], kOkButton[2], kOkButton[3], "O.K.");
-  Display.ShowButton(kSecondButton[0], kSecondButton[1], kSecondButton[2], kSecondButton[3], second);
+  const TButton Buttons[] = {{190, 204, 80, 24, "O.K."},
+                             {370, 204, 80, 24, first ? "EXIT" : "CANCEL"}};
+  ShowButtons(Buttons);
   Display.StatusLine("ENTER NEW PROGRAM LOCATIONS ");
 
   for (;;) {
-    if (!mouse.Pressed(0)) continue;
-    if (InBox(kPovBox)) {
-      Frame(kPovBox, Display.MColor5, Display.MColor6);
-      f.ChangePOVExePath();
-      Frame(kPovBox, 7, 8);
-    } else if (InBox(kOwnBox)) {
-      Frame(kOwnBox, Display.MColor5, Display.MColor6);
-      f.ChangeVexdralPath();
-      Frame(kOwnBox, 7, 8);
-    } else if (InButton(kOkButton)) {
-      Display.PushButton(kOkButton[0], kOkButton[1], kOkButton[2], kOkButton[3], "O.K.");
+    const int press = WaitForButton(Buttons, kOtherPresses);
+    if (press == kOtherPress) {
+      if (kPovBox.Hit()) {
+        kPovBox.Edit(Display.MColor5, Display.MColor6, [&f] { f.ChangePOVExePath(); });
+      } else if (kOwnBox.Hit()) {
+        kOwnBox.Edit(Display.MColor5, Display.MColor6, [&f] { f.ChangeVexdralPath(); });
+      }
+      continue;
+    }
+    if (press == 0) {
       if (f.POVExePath.size() > 1 && f.VexdralPath.size() > 1) {
         f.SaveCFG();
         f.SaveStartBat();
       }
       break;
-    } else if (InButton(kSecondButton)) {
-      Display.PushButton(kSecondButton[0], kSecondButton[1], kSecondButton[2], kSecondButton[3],
-                         second);
-      if (first) {
-        closegraph();
-        cputs_text("Program Terminated.\n");
-        if (!f.VexdralPath.empty()) dos_chdir(f.VexdralPath);
-        dos_exit(1);
-      }
-      f.POVExePath = OldPOV.get();
-      f.VexdralPath = OldOwn.get();
-      break;
     }
+    if (first) {
+      closegraph();
+      cputs_text("Program Terminated.\n");
+      if (!f.VexdralPath.empty()) dos_chdir(f.VexdralPath);
+      dos_exit(1);
+    }
+    f.POVExePath = OldPOV.get();
+    f.VexdralPath = OldOwn.get();
+    break;
   }
-  Window.ClosePopup();
+  Window.Close();
 }
 
 }  // namespace
@@ -168,9 +151,8 @@ void TFileMan::FirstUse() {
 int TFileMan::Search(const char* SPath, const char* SName) {
   if (SPath == nullptr || SPath[0] == '\0' || SName == nullptr) return 0;
   filework::SavedDir back;
-  setdisk(ReturnDriveNumber(SPath[0]) - 1);
   int hit = 0;
-  if (dos_chdir(SPath) == 0) {
+  if (filework::GoTo(SPath)) {
     ffblk ff;
     for (int done = dos_findfirst("*.*", &ff, FA_DIREC); done == 0; done = dos_findnext(&ff)) {
       if (strcasecmp(ff.ff_name, SName) == 0) hit = 1;

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "files/filework.h"
@@ -114,8 +113,7 @@ void TFileMan::AdjustLast() {
 }
 
 void TFileMan::SaveLast() {
-  filework::WorkBuffer OldPath(100);
-  if (CurrentPath != nullptr) std::strncpy(OldPath.get(), CurrentPath, 99);
+  filework::SavedDir back(filework::FileManMallocError, CurrentPath);
   if (filework::GoTo(VexdralPath)) {
     if (std::FILE* LastFile = dos_fopen("SL.FL", "w")) {
       for (const char* Entry :
@@ -126,12 +124,10 @@ void TFileMan::SaveLast() {
       std::fclose(LastFile);
     }
   }
-  filework::GoTo(OldPath.get());
 }
 
 void TFileMan::LoadLast() {
-  filework::WorkBuffer OldPath(100);
-  if (CurrentPath != nullptr) std::strncpy(OldPath.get(), CurrentPath, 99);
+  filework::SavedDir back(filework::FileManMallocError, CurrentPath);
   if (filework::GoTo(VexdralPath)) {
     if (std::FILE* LastFile = dos_fopen("SL.FL", "r")) {
       // A line longer than a name keeps the first 12 characters.
@@ -144,5 +140,4 @@ void TFileMan::LoadLast() {
       std::fclose(LastFile);
     }
   }
-  filework::GoTo(OldPath.get());
 }

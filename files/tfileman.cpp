@@ -1,6 +1,8 @@
 // TFileMan: its data, construction, the fatal allocation error and the drive
 // numbers. The operations live beside it: config.cpp (VEXDRAL.CFG),
-// firstuse.cpp (program locations), filewindow.cpp (the file window).
+// firstuse.cpp (program locations), filewindow.cpp (the file window),
+// dragdrop.cpp (drag and drop), launch.cpp (launching), userbuttons.cpp (the
+// user buttons), batchrunner.cpp (the batch runner).
 #include "files/tfileman.h"
 
 #include <cstdlib>
@@ -41,8 +43,7 @@ TFileMan::TFileMan()
   NumOfBatchFiles = 0;
   for (FL& f : FileList) f.FileName.clear();
   for (FL& f : WindowList) f.FileName.clear();
-  CurrentPath = static_cast<char*>(std::calloc(100, 1));
-  if (CurrentPath == nullptr) MallocError();
+  CurrentPath = filework::TakeBuffer(100);
 }
 
 TFileMan::~TFileMan() { std::free(CurrentPath); }
@@ -59,7 +60,3 @@ int TFileMan::ReturnDriveNumber(char Letter) {
   if (Letter >= 'a' && Letter <= 'i') return Letter - 'a' + 1;
   return 0;  // no drive: a change to drive 0 - 1 leaves the current drive
 }
-
-// Drag and drop is not built yet.
-void TFileMan::FileMaint() {}
-void TFileMan::FileMaintDClick() {}

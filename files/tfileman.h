@@ -102,9 +102,10 @@ class TFileMan {
   int GetFileMask();
   void EraseFileMask();
 
-  // Drag and drop in the file window.
+  // Drag and drop in the file window, and "LOAD" of the selected option file.
   void FileMaint();
   void FileMaintDClick();
+  void LoadDEFButton();
 
   // Launching: the system writes the commands into "E.BAT" and ends; the
   // history of the last option files ("SL.FL") brings it back to its set.
@@ -119,6 +120,17 @@ class TFileMan {
   void AdjustLast();  // DefFileName to the head of the history
   void SaveLast();
   void LoadLast();
+
+  // The user buttons: launch the program of button k; draw button N (1 to 4)
+  // on the main screen with its title.
+  void RunUser1();
+  void RunUser2();
+  void RunUser3();
+  void RunUser4();
+  void ShowButtonTitle(int N);
+
+  // The batch runner.
+  void BatchRunner();
 };
 
 extern TFileMan& FileMan;

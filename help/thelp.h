@@ -5,6 +5,8 @@
 class THelp {
  public:
   int Reserved;
+
+  void MainHelpLoop();  // the help mode, until a right click
 };
 
 extern THelp& Help;

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "common/wholenumber.h"
 #include "platform/backend.h"
 #include "platform/batch.h"
 #include "platform/console.h"
@@ -94,14 +94,13 @@ bool parse(int argc, char** argv, Options* o, std::string* what) {
       o->home = value;
     } else if (arg == "--scale") {
       if (!take()) return false;
-      int n = -1;
-      auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (ec != std::errc() || p != value.data() + value.size() || n < 0 || n > kMaxScale) {
+      long n = -1;
+      if (!common::whole_number(value, 0, kMaxScale, &n)) {
         *what = "--scale needs a whole number from 0 to " + std::to_string(kMaxScale) +
                 " (0: as large as fits), not '" + value + "'";
         return false;
       }
-      o->scale = n;
+      o->scale = static_cast<int>(n);
     } else {
       *what = "unknown option '" + arg + "'";
       return false;

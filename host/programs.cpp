@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/wholefile.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -34,16 +35,6 @@ constexpr std::size_t kLongestLine = 4096;  // of a line handed to on_line
 bool is_executable_file(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-void write_all(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t w = write(fd, data, length);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;  // the terminal is gone: the text screen still gets it
-    data += w;
-    length -= static_cast<std::size_t>(w);
-  }
 }
 
 // The environment of a child: ours, with some variables set anew.
@@ -87,7 +78,8 @@ bool drain(Stream& s, const ChildRun& run) {
     if (n == 0) return false;
     std::fflush(stdout);
     std::fflush(stderr);
-    write_all(s.pass_to, buf, static_cast<std::size_t>(n));
+    // A terminal that is gone takes nothing; the text screen still gets it all.
+    common::write_all(s.pass_to, buf, static_cast<std::size_t>(n));
     const std::string text = s.filter.feed(buf, static_cast<std::size_t>(n));
     textscreen_write(text.data(), text.size());
     if (run.on_line) {

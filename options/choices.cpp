@@ -5,12 +5,9 @@
 #include "mouse/mouse.h"
 #include "options/formkit.h"
 #include "options/tcommand.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 
-using namespace platform;
 using namespace formkit;
 
 namespace {
@@ -76,57 +73,29 @@ struct ChoiceDialog {
 // true) or CANCEL (`restore`, returns false). Only left presses count.
 template <typename Choose, typename Restore, typename Show>
 bool RunChoiceDialog(const ChoiceDialog& d, Choose choose, Restore restore, Show show) {
-  TPopup Pop;
-  Pop.DisplayWindow(100, 80, 265, d.height);
-  mouse.Hide();
-  setcolor(Display.MColor4);
-  line(103, 112, 362, 112);
-  line(103, d.secondLine, 362, d.secondLine);
-  setcolor(Display.MColor5);
-  outtextxy(d.titleX, 95, d.title);
-  setcolor(Display.MColor1);
-  for (int k = 0; k < d.count; k++) outtextxy(120, 120 + 15 * k, d.labels[k]);
-  mouse.Show();
+  TDialog Window(100, 80, 265, d.height);
+  Window.Ruling(103, 112, 362, Display.MColor4);
+  Window.Ruling(103, d.secondLine, 362, Display.MColor4);
+  Window.Title(d.titleX, 95, d.title);
+  for (int k = 0; k < d.count; k++) Window.Text(120, 120 + 15 * k, d.labels[k], Display.MColor1);
   show();
-  Display.ShowButton(130, d.buttonsY, 80, 20, "O.K.");
-  Display.ShowButton(256, d.buttonsY, 80, 20, "CANCEL");
+  const TButton Buttons[] = {{130, d.buttonsY, 80, 20, "O.K."}, {256, d.buttonsY, 80, 20, "CANCEL"}};
+  ShowButtons(Buttons);
   Display.StatusLine(d.status);
 
-  bool ok = false;
-  for (bool running = true; running;) {
-    if (!mouse.Pressed(0)) continue;
-    bool onBox = false;
-    for (int k = 0; k < d.count && !onBox; k++) {
+  int press;
+  while ((press = WaitForButton(Buttons, kOtherPresses)) == kOtherPress) {
+    for (int k = 0; k < d.count; k++) {
       if (mouse.InBox(107, 119 + 15 * k, 115, 127 + 15 * k)) {
         choose(k + 1);
         show();
-        onBox = true;
+        break;
       }
     }
-    if (onBox) continue;
-    if (mouse.InBox(256, d.buttonsY, 336, d.buttonsY + 20)) {
-      restore();
-      Display.PushButton(256, d.buttonsY, 80, 20, "CANCEL");
-      running = false;
-    } else if (mouse.InBox(130, d.buttonsY, 210, d.buttonsY + 20)) {
-      Display.PushButton(130, d.buttonsY, 80, 20, "O.K.");
-      ok = true;
-      running = false;
-    }
   }
-  Pop.ClosePopup();
-  return ok;
-}
-
-// Reads one waiting key whole (an extended key is two codes) and tells
-// whether it was Escape.
-bool ReadKeyIsEscape() {
-  int key = getch();
-  if (key == 0) {
-    getch();
-    return false;
-  }
-  return key == 27;
+  if (press == 1) restore();
+  Window.Close();
+  return press == 0;
 }
 
 }  // namespace
@@ -144,33 +113,27 @@ void TCommand::EraseDisplay() { FillBox(351, 92, 438, 104, Display.CColor2); }
 void TCommand::ChangeDisplay() {
   const int16_t Previous = DisplayType;
   EraseDisplay();
-  TPopup Pop;
-  Pop.DisplayWindow(349, 108, 220, 292);
-  mouse.Hide();
-  for (int i = 0; i <= 18; i++) {
-    setcolor(i == 18 && VersionNum == 1 ? 8 : Display.MColor1);
-    outtextxy(354, 113 + 15 * i, kCards[i].longName);
-  }
-  mouse.Show();
+  TDialog Window(349, 108, 220, 292);
+  for (int i = 0; i <= 18; i++)
+    Window.Text(354, 113 + 15 * i, kCards[i].longName, i == 18 && VersionNum == 1 ? 8 : Display.MColor1);
   Display.StatusLine("SELECT NEW DISPLAY CARD TYPE - RT. CLICK CANCELS ");
   for (;;) {
-    if (mouse.Pressed(0)) {
-      bool chosen = false;
-      const int rows = VersionNum == 2 ? 19 : 18;  // Speedstar only for POV-Ray 2.0
-      for (int i = 0; i < rows && !chosen; i++) {
-        if (mouse.InBox(352, 112 + 15 * i, 570, 123 + 15 * i)) {
-          DisplayType = static_cast<int16_t>(i);
-          chosen = true;
-        }
-      }
-      CommandChangesMade = 1;
-      if (chosen || !mouse.InBox(349, 108, 569, 500)) break;
-    } else if (mouse.Pressed(1)) {
+    if (WaitForButton({}, kRightCancels | kOtherPresses) == kCancelled) {
       DisplayType = Previous;
       break;
     }
+    bool chosen = false;
+    const int rows = VersionNum == 2 ? 19 : 18;  // Speedstar only for POV-Ray 2.0
+    for (int i = 0; i < rows && !chosen; i++) {
+      if (mouse.InBox(352, 112 + 15 * i, 570, 123 + 15 * i)) {
+        DisplayType = static_cast<int16_t>(i);
+        chosen = true;
+      }
+    }
+    CommandChangesMade = 1;
+    if (chosen || !mouse.InBox(349, 108, 569, 500)) break;
   }
-  Pop.ClosePopup();
+  Window.Close();
   ShowDisplay();
 }
 
@@ -241,95 +204,79 @@ void TCommand::ChangeRealVersion() {
 
 namespace {
 
-// The frame of the two value dialogs.
-void ValueDialogFrame(TPopup& Pop, const char* title, int titleX) {
-  Pop.DisplayWindow(200, 80, 259, 130);
-  mouse.Hide();
-  setcolor(Display.MColor4);
-  line(203, 112, 455, 112);
-  line(203, 163, 455, 163);
-  setcolor(Display.MColor5);
-  outtextxy(titleX, 95, title);
-  mouse.Show();
-  Display.ShowButton(240, 175, 70, 20, "O.K.");
-  Display.ShowButton(350, 175, 70, 20, "CANCEL");
+// The window of the two value dialogs with its "O.K." and "CANCEL".
+constexpr TButton kValueButtons[] = {{240, 175, 70, 20, "O.K."}, {350, 175, 70, 20, "CANCEL"}};
+
+void ValueDialogFrame(const TDialog& Window, const char* title, int titleX) {
+  Window.Ruling(203, 112, 455, Display.MColor4);
+  Window.Ruling(203, 163, 455, Display.MColor4);
+  Window.Title(titleX, 95, title);
+  ShowButtons(kValueButtons);
+}
+
+// Waits in a value dialog for "O.K." (0), "CANCEL" or Escape (kCancelled),
+// or a left press elsewhere inside its window (kOtherPress).
+int ValueDialogPress() {
+  for (;;) {
+    const int press = WaitForButton(kValueButtons, kEscapeCancels | kOtherPresses);
+    if (press == 1) return kCancelled;
+    if (press != kOtherPress || mouse.InBox(200, 80, 459, 330)) return press;
+  }
 }
 
 }  // namespace
 
 void TCommand::ChangeSymbols1() {
   const int32_t Previous = Symbols;
-  TPopup Pop;
-  ValueDialogFrame(Pop, "CHANGE NUMBER OF SYMBOLS VALUE", 210);
+  TDialog Window(200, 80, 259, 130);
+  ValueDialogFrame(Window, "CHANGE NUMBER OF SYMBOLS VALUE", 210);
   TextLeft(240, 135, Display.MColor1, "SYMBOLS VALUE:");
-  Display.BorderBox(363, 128, 411, 146, 7, 8);
+  const TField Value{363, 128, 411, 146};
+  Value.Idle();
   ShowSymbols();
   Display.StatusLine("CLICK IN BOX TO CHANGE THE NUMBER OF SYMBOLS VALUE ");
   for (;;) {
-    if (kbhit()) {
-      if (ReadKeyIsEscape()) {
-        Symbols = Previous;
-        break;
-      }
+    const int press = ValueDialogPress();
+    if (press == kOtherPress) {
+      if (Value.Hit()) Value.Edit(Display.MColor5, Display.MColor6, [this] { ChangeSymbols(); });
       continue;
     }
-    if (!mouse.Pressed(0) || !mouse.InBox(200, 80, 459, 330)) continue;
-    if (mouse.InBox(363, 128, 411, 146)) {
-      Display.BorderBox(363, 128, 411, 146, Display.MColor5, Display.MColor6);
-      ChangeSymbols();
-      Display.BorderBox(363, 128, 411, 146, 7, 8);
-    } else if (mouse.InBox(240, 175, 310, 195)) {
-      Display.PushButton(240, 175, 70, 20, "O.K.");
-      break;
-    } else if (mouse.InBox(350, 175, 420, 195)) {
-      Symbols = Previous;
-      Display.PushButton(350, 175, 70, 20, "CANCEL");
-      break;
-    }
+    if (press == kCancelled) Symbols = Previous;
+    break;
   }
-  Pop.ClosePopup();
+  Window.Close();
 }
 
 void TCommand::ChangeBuffer1() {
   const int32_t Previous = BufferValue;
   const int16_t Previous2 = Buffer;
-  TPopup Pop;
-  ValueDialogFrame(Pop, "CHANGE OUTPUT BUFFER VALUE", 230);
+  TDialog Window(200, 80, 259, 130);
+  ValueDialogFrame(Window, "CHANGE OUTPUT BUFFER VALUE", 230);
   TextLeft(220, 123, Display.MColor1, "AFTER EVERY LINE");
   TextLeft(220, 144, Display.MColor1, "AFTER EVERY     KBYTES");
   uncheckbox(207, 122);
   uncheckbox(207, 143);
-  Display.BorderBox(312, 138, 342, 155, 7, 8);
+  const TField Value{312, 138, 342, 155};
+  Value.Idle();
   ShowBuffer();
   Display.StatusLine("SELECT THE APPROPRIATE CHECKBOX FOR BUFFERED OUTPUT TO FILE ");
   for (;;) {
-    if (kbhit()) {
-      if (ReadKeyIsEscape()) {
-        BufferValue = Previous;
-        Buffer = Previous2;
-        break;
+    const int press = ValueDialogPress();
+    if (press == kOtherPress) {
+      if (mouse.InBox(207, 122, 215, 130) || mouse.InBox(207, 143, 215, 151)) {
+        Buffer = mouse.InBox(207, 143, 215, 151) ? 1 : 0;
+        ShowBuffer();
+        CommandChangesMade = 1;
+      } else if (Value.Hit() && Buffer == 1) {
+        Value.Edit(12, 4, [this] { ChangeBuffer(); });
       }
       continue;
     }
-    if (!mouse.Pressed(0) || !mouse.InBox(200, 80, 459, 330)) continue;
-    if (mouse.InBox(207, 122, 215, 130) || mouse.InBox(207, 143, 215, 151)) {
-      Buffer = mouse.InBox(207, 143, 215, 151) ? 1 : 0;
-      ShowBuffer();
-      CommandChangesMade = 1;
-    } else if (mouse.InBox(312, 138, 342, 155)) {
-      if (Buffer != 1) continue;
-      Display.BorderBox(312, 138, 342, 155, 12, 4);
-      ChangeBuffer();
-      Display.BorderBox(312, 138, 342, 155, 7, 8);
-    } else if (mouse.InBox(240, 175, 310, 195)) {
-      Display.PushButton(240, 175, 70, 20, "O.K.");
-      break;
-    } else if (mouse.InBox(350, 175, 420, 195)) {
+    if (press == kCancelled) {
       BufferValue = Previous;
       Buffer = Previous2;
-      Display.PushButton(350, 175, 70, 20, "CANCEL");
-      break;
     }
+    break;
   }
-  Pop.ClosePopup();
+  Window.Close();
 }

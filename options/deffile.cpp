@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/dos.h"
 #include "screen/tdisplay.h"
@@ -29,10 +31,9 @@ void DecimalText(double value, char out[kDecimalTextSize]) {
     f = static_cast<float>(v > FLT_MAX ? FLT_MAX : v);
   }
   // Seven significant digits, rounded, and the place of the point.
-  char e[32];
-  std::snprintf(e, sizeof e, "%.6e", static_cast<double>(f));  // d.dddddde+XX
-  char digits[8] = {e[0], e[2], e[3], e[4], e[5], e[6], e[7], '\0'};
-  int p = static_cast<int>(std::strtol(e + 9, nullptr, 10)) + 1;
+  char digits[8];
+  int p = 1;
+  formkit::SevenDigits(static_cast<double>(f), digits, &p);
 
   int n = 0;
   if (p <= 0) {
@@ -53,31 +54,13 @@ void DecimalText(double value, char out[kDecimalTextSize]) {
 
 namespace {
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int32_t WholeValue(const char* text) {
-  if (text == nullptr) return 0;
-  const char* p = text;
-  while (Blank(*p)) p++;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  int64_t v = 0;
-  for (; Digit(*p); p++) {
-    v = v * 10 + (*p - '0');
-    if (v > INT32_MAX + int64_t{1}) v = INT32_MAX + int64_t{1};  // held, not wrapped
-  }
-  if (negative) v = -v;
-  if (v > INT32_MAX) v = INT32_MAX;
-  return static_cast<int32_t>(v);
-}
-
 float DecimalValue(const char* text) {
   if (text == nullptr) return 0.0f;
-  const char* p = text;
-  while (Blank(*p)) p++;
+  const char* p = common::skip_blanks(text);
   const char* number = p;
   if (*p == '+' || *p == '-') p++;
   // Only plain decimal numbers: a digit or a point and a digit must come first,
@@ -103,19 +86,8 @@ FixedString<100> TCommand::* const kLibrarySlots[10] = {
     &TCommand::LibraryPath7, &TCommand::LibraryPath8, &TCommand::LibraryPath9,
     &TCommand::LibraryPath10};
 
-char* TakeBuffer(std::size_t size) {
-  char* b = static_cast<char*>(std::calloc(size, 1));
-  if (b == nullptr) Command.MallocError();
-  return b;
-}
-
-// Makes the drive and directory of a full DOS path current; false when the
-// directory cannot be entered.
-bool EnterDirectory(const char* path) {
-  if (path == nullptr || path[0] == '\0') return false;
-  setdisk(FileMan.ReturnDriveNumber(path[0]) - 1);
-  return dos_chdir(path) == 0;
-}
+// The work buffers of the option file are TCommand's.
+void CommandMallocError() { Command.MallocError(); }
 
 // Every option file saved or loaded goes to the head of the history.
 void RecordInHistory() { FileMan.AdjustLast(); }
@@ -271,25 +243,19 @@ void TCommand::SaveDef() {
   Display.StatusLine("SAVING DEF FILE... ");
   CommandChangesMade = 0;
 
-  char* OldPath = TakeBuffer(100);
-  char* Line1 = TakeBuffer(100);
-  int oldDrive = getdisk();
-  if (dos_getcwd(OldPath, 100) == nullptr) OldPath[0] = '\0';
-
-  // The file goes into POV-Ray's directory or nowhere.
-  if (EnterDirectory(FileMan.POVExePath)) {
-    if (FILE* f = dos_fopen(DefFileName, "w")) {
-      WriteOptions(*this, f, Line1);
-      std::fclose(f);
+  {
+    filework::SavedDir back(CommandMallocError);
+    filework::WorkBuffer Line1(100, CommandMallocError);
+    // The file goes into POV-Ray's directory or nowhere.
+    if (filework::GoTo(FileMan.POVExePath)) {
+      if (FILE* f = dos_fopen(DefFileName, "w")) {
+        WriteOptions(*this, f, Line1.get());
+        std::fclose(f);
+      }
     }
   }
 
-  setdisk(oldDrive);
-  if (OldPath[0] != '\0') dos_chdir(OldPath);
-
   RecordInHistory();
-  std::free(OldPath);
-  std::free(Line1);
   FileMan.PaintFileWindow();
   mouse.SetGraphicsCursor(gdef);
 }
@@ -303,42 +269,32 @@ void TCommand::LoadDef() {
   DefFileName = OldDef;
   mouse.SetGraphicsCursor(hourglass);
 
-  char* Line1 = TakeBuffer(200);
-  char* OldP = TakeBuffer(100);
-  // Afterwards the file window's directory is current; before the window has
-  // one, the directory that was current stays so.
-  if (FileMan.CurrentPath != nullptr && FileMan.CurrentPath[0] != '\0') {
-    std::strncpy(OldP, FileMan.CurrentPath, 99);
-  } else if (dos_getcwd(OldP, 100) == nullptr) {
-    OldP[0] = '\0';
-  }
-  int oldDrive = getdisk();
-
-  if (EnterDirectory(FileMan.POVExePath)) {
-    if (FILE* f = dos_fopen(DefFileName, "r")) {
-      // A line is read in pieces of at most 198 characters; the pieces of one
-      // line are one text, so a switch across a piece boundary stays whole.
-      Switches switches;
-      while (std::fgets(Line1, 199, f) != nullptr) {
-        switches.Feed(*this, Line1);
-        std::size_t n = std::strlen(Line1);
-        if (n > 0 && Line1[n - 1] == '\n') switches.Drop();
+  {
+    filework::WorkBuffer Line1(200, CommandMallocError);
+    // Afterwards the file window's directory is current; before the window has
+    // one, the directory that was current stays so.
+    filework::SavedDir back(CommandMallocError, FileMan.CurrentPath);
+    if (filework::GoTo(FileMan.POVExePath)) {
+      if (FILE* f = dos_fopen(DefFileName, "r")) {
+        // A line is read in pieces of at most 198 characters; the pieces of one
+        // line are one text, so a switch across a piece boundary stays whole.
+        Switches switches;
+        while (std::fgets(Line1.get(), 199, f) != nullptr) {
+          switches.Feed(*this, Line1.get());
+          std::size_t n = std::strlen(Line1.get());
+          if (n > 0 && Line1.get()[n - 1] == '\n') switches.Drop();
+        }
+        std::fclose(f);
       }
-      std::fclose(f);
     }
   }
   // POV-Ray 1.0 knows only its own switches, whatever the file names.
   if (RealVersion == 1) VersionNum = 1;
 
-  setdisk(oldDrive);
-  if (OldP[0] != '\0' && !EnterDirectory(OldP)) setdisk(oldDrive);
-
   RecordInHistory();
   Display.Screen();
   ShowMenu();
   FileMan.PaintFileWindow();
-  std::free(Line1);
-  std::free(OldP);
   mouse.SetGraphicsCursor(gdef);
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/wholenumber.h"
+
 namespace deffile {
 
 // Room for the longest decimal text that DecimalText gives, terminator included.
@@ -19,7 +21,7 @@ void DecimalText(double value, char out[kDecimalTextSize]);
 
 // A whole number as the C library's atol reads it (blanks, a sign, digits;
 // no digits give 0), held to the range of a 32-bit long.
-int32_t WholeValue(const char* text);
+inline constexpr int32_t (&WholeValue)(const char* text) = common::whole_value;
 
 // A decimal number as atof reads it (blanks, a sign, digits with one point,
 // an exponent), held to the range of a float; anything else (no digits, an

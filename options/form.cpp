@@ -2,7 +2,6 @@
 // option set into its field; checkbox and uncheckbox draw the check boxes.
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
-#include "options/later_placeholders.h"
 #include "options/tcommand.h"
 #include "platform/graphics.h"
 #include "screen/tdisplay.h"
@@ -113,7 +112,7 @@ void TCommand::ShowMenu() {
   // The buttons of the right column.
   Display.ShowButton(448, 276, 179, 23, "VIEW INCLUDE CHAIN");
   Display.ShowButton(448, 302, 179, 23, "POV BATCH RUNNER");
-  for (int n = 1; n <= 4; n++) UserButtonTitle(n);
+  for (int n = 1; n <= 4; n++) FileMan.ShowButtonTitle(n);
 
   mouse.SetGraphicsCursor(gdef);
 }

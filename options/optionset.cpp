@@ -1,5 +1,6 @@
 // The option set: its defaults, the render window kept inside the picture, the
 // entry-error boxes of the numeric editors and the fatal allocation error.
+#include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/formkit.h"
@@ -7,8 +8,8 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 
 using namespace platform;
 
@@ -94,34 +95,12 @@ namespace {
 // an "O.K." button that alone closes the box. Keys are neither read nor kept.
 void EntryErrorBox(const char* second, const char* third) {
   while (kbhit()) getch();
-
-  TPopup popup;
-  popup.DisplayWindow(200, 130, 240, 115);
-  mouse.Hide();
-  setcolor(Display.Shadow);
-  outtextxy(222, 142, "       ENTRY ERROR!      ");
-  setcolor(Display.MColor6);
-  outtextxy(220, 140, "       ENTRY ERROR!      ");
-  setcolor(Display.MColor4);
-  line(203, 160, 437, 160);
-  setcolor(Display.Shadow);
-  outtextxy(222, 177, second);
-  outtextxy(222, 197, third);
-  setcolor(Display.MColor1);
-  outtextxy(220, 175, second);
-  outtextxy(220, 195, third);
-  setcolor(Display.MColor4);
-  line(203, 210, 437, 210);
-  mouse.Show();
-
-  Display.ShowButton(280, 218, 80, 20, "O.K.");
-  for (;;) {
-    if (mouse.Pressed(0) && mouse.InBox(280, 218, 360, 238)) {
-      Display.PushButton(280, 218, 80, 20, "O.K.");
-      break;
-    }
-  }
-  popup.ClosePopup();
+  const int c = Display.MColor1;
+  MessageBox({200, 130, 240, 115}, {{203, 160, 437}, {203, 210, 437}},
+             {{220, 140, "       ENTRY ERROR!      ", Display.MColor6, true},
+              {220, 175, second, c, true},
+              {220, 195, third, c, true}},
+             {280, 218, 80, 20, "O.K."}, 0);
 }
 
 }  // namespace
@@ -157,10 +136,6 @@ void TCommand::EntryErrorEndLStart() {
 void TCommand::MallocError() {
   closegraph();
   cputs_text("Malloc Memory Error!\n");
-  const char* home = FileMan.VexdralPath;
-  if (home[0] != '\0') {
-    setdisk(FileMan.ReturnDriveNumber(home[0]) - 1);
-    dos_chdir(home);
-  }
+  filework::GoTo(FileMan.VexdralPath);
   dos_exit(1);
 }

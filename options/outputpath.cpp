@@ -8,11 +8,9 @@
 #include "mouse/mouse.h"
 #include "options/formkit.h"
 #include "options/tcommand.h"
-#include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 
-using namespace platform;
 using namespace formkit;
 
 namespace {
@@ -49,31 +47,25 @@ void TCommand::ShowJunk() {
 }
 
 void TCommand::ViewOutputFilePath() {
-  TPopup Pop;
-  Pop.DisplayWindow(100, 100, 455, 135);
+  TDialog Window(100, 100, 455, 135);
   const FixedString<100> PreviousPath = FileMan.DefaultOutputPath;
   const int16_t PrevDefault = FileMan.DefaultOutput;
 
-  mouse.Hide();
-  setcolor(Display.MColor3);
-  line(103, 120, 552, 120);
-  line(103, 195, 552, 195);
-  setcolor(Display.MColor5);
-  outtextxy(200, 107, "      DEFAULT OUTPUT PATH");
-  setcolor(Display.MColor1);
-  outtextxy(125, 130, "PATH TO POV-RAY DIRECTORY        PATH TO INPUT FILE");
-  outtextxy(125, 150, "OTHER:");
-  mouse.Show();
-  Display.ShowButton(137, 205, 80, 20, "O.K.");
-  Display.ShowButton(287, 205, 80, 20, "USE NOW");
-  Display.ShowButton(437, 205, 80, 20, "CANCEL");
+  Window.Ruling(103, 120, 552, Display.MColor3);
+  Window.Ruling(103, 195, 552, Display.MColor3);
+  Window.Title(200, 107, "      DEFAULT OUTPUT PATH");
+  Window.Text(125, 130, "PATH TO POV-RAY DIRECTORY        PATH TO INPUT FILE", Display.MColor1);
+  Window.Text(125, 150, "OTHER:", Display.MColor1);
+  const TButton Buttons[] = {
+      {137, 205, 80, 20, "O.K."}, {287, 205, 80, 20, "USE NOW"}, {437, 205, 80, 20, "CANCEL"}};
+  ShowButtons(Buttons);
   Display.StatusLine("CHOOSE YOUR DEFAULT OUTPUT PATH");
   ShowJunk();
-  Display.BorderBox(110, 170, 545, 185, 7, 8);
+  const TField Path{110, 170, 545, 185};
+  Path.Idle();
 
-  int Choice = 0;
-  while (Choice == 0) {
-    if (!mouse.Pressed(0)) continue;
+  int press;
+  while ((press = WaitForButton(Buttons, kOtherPresses)) == kOtherPress) {
     bool changed = true;
     if (mouse.InBox(113, 129, 121, 137)) {
       FileMan.DefaultOutput = 1;
@@ -81,32 +73,17 @@ void TCommand::ViewOutputFilePath() {
       FileMan.DefaultOutput = 2;
     } else if (mouse.InBox(113, 149, 121, 157)) {
       FileMan.DefaultOutput = 3;
-    } else if (mouse.InBox(137, 205, 217, 225)) {
-      Display.PushButton(137, 205, 80, 20, "O.K.");
-      Choice = 1;
-      changed = false;
-    } else if (mouse.InBox(437, 205, 517, 225)) {
-      Display.PushButton(437, 205, 80, 20, "CANCEL");
-      Choice = 3;
-      changed = false;
-    } else if (mouse.InBox(287, 205, 367, 225)) {
-      Display.PushButton(287, 205, 80, 20, "USE NOW");
-      Choice = 2;
-      changed = false;
-    } else if (mouse.InBox(110, 170, 545, 185) && FileMan.DefaultOutput == 3) {
-      Display.BorderBox(110, 170, 545, 185, 12, 4);
-      FillBox(112, 172, 543, 183, Display.MColor2);
-      Display.StatusLine("ENTER NEW OUTPUT PATH - RT. CLICK CANCELS ");
-      const FixedString<100> BeforeEntry = FileMan.DefaultOutputPath;
-      char TempString[100] = {};
-      if (GetGrString(TempString, kPathEntry, 114, 174, Display.MColor1, Display.MColor2, 3) == 0 &&
-          TempString[0] != '\0') {
-        UpperCase(TempString);
-        FileMan.DefaultOutputPath = TempString;
-      } else {
-        FileMan.DefaultOutputPath = BeforeEntry;
-      }
-      Display.BorderBox(110, 170, 545, 185, 7, 8);
+    } else if (Path.Hit() && FileMan.DefaultOutput == 3) {
+      Path.Edit(12, 4, [this] {
+        FillBox(112, 172, 543, 183, Display.MColor2);
+        Display.StatusLine("ENTER NEW OUTPUT PATH - RT. CLICK CANCELS ");
+        char TempString[100] = {};
+        if (GetGrString(TempString, kPathEntry, 114, 174, Display.MColor1, Display.MColor2, 3) == 0 &&
+            TempString[0] != '\0') {
+          UpperCase(TempString);
+          FileMan.DefaultOutputPath = TempString;
+        }
+      });
     } else {
       changed = false;
     }
@@ -115,12 +92,12 @@ void TCommand::ViewOutputFilePath() {
       ConfigChangesMade = 1;
     }
   }
-  Pop.ClosePopup();
+  Window.Close();
 
-  if (Choice == 3) {
+  if (press == 2) {
     FileMan.DefaultOutput = PrevDefault;
     FileMan.DefaultOutputPath = PreviousPath;
-  } else if (Choice == 2) {
+  } else if (press == 1) {
     switch (FileMan.DefaultOutput) {
       case 1: OutputFileNamePath = FileMan.POVExePath; break;
       case 2: OutputFileNamePath = InputFileNamePath; break;

@@ -2,53 +2,34 @@
 // changed: the option set and the configuration.
 #include <cctype>
 #include <cstring>
+#include <span>
 
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 #include "shell/vexdral.h"
 
 using namespace platform;
 
 namespace {
 
-// A button of the dialogs: its top-left corner; all are 70 by 20.
-struct Button {
-  int x, y;
-  const char* title;
-  void Draw() const { Display.ShowButton(x, y, 70, 20, title); }
-  bool Hit() const { return mouse.InBox(x, y, x + 70, y + 20) != 0; }
-  void Push() const { Display.PushButton(x, y, 70, 20, title); }
-};
-
-// Reads a waiting key; an extended key is read whole and gives 0.
-int ReadKey() {
-  int code = getch();
-  if (code == 0) {
-    if (kbhit()) getch();
-    return 0;
-  }
-  return code;
-}
-
-// The name field of "SAVE AS" and its idle frame.
+// The name field of "SAVE AS" inside its frame.
 constexpr int kFieldLeft = 331, kFieldTop = 182, kFieldRight = 429, kFieldBottom = 194;
-constexpr int kFrameLeft = 329, kFrameTop = 179, kFrameRight = 431, kFrameBottom = 196;
+constexpr TField kNameFrame{329, 179, 431, 196};
 
-// The heading and rule shared by both prompts.
-void PromptTexts(const char* question, int questionX) {
-  mouse.Hide();
-  setcolor(Display.MColor5);
-  outtextxy(250, 225, "CHANGES HAVE BEEN MADE!");
-  setcolor(Display.MColor4);
-  line(218, 237, 470, 237);
-  setcolor(Display.MColor1);
-  outtextxy(questionX, 243, question);
-  mouse.Show();
+// Both save prompts: the window with its heading, rule and question, and a
+// wait for one of its buttons (keys are no answer). The window stays open for
+// the caller's answer to run under it.
+int AskToSave(const TDialog& Prompt, const char* Question, int QuestionX,
+              std::span<const TButton> Buttons) {
+  Prompt.Title(250, 225, "CHANGES HAVE BEEN MADE!");
+  Prompt.Ruling(218, 237, 470, Display.MColor4);
+  Prompt.Text(QuestionX, 243, Question, Display.MColor1);
+  ShowButtons(Buttons);
+  return WaitForButton(Buttons, kKeysDropped);
 }
 
 }  // namespace
@@ -56,53 +37,36 @@ void PromptTexts(const char* question, int questionX) {
 void TCommand::SaveAs() {
   FixedString<14> Prv = DefFileName;
 
-  TPopup popup;
-  popup.DisplayWindow(200, 120, 259, 130);
-  mouse.Hide();
-  setcolor(Display.MColor5);
-  outtextxy(210, 135, "            SAVE AS");
-  setcolor(Display.MColor1);
-  outtextxy(220, 165, "OLD DEF FILE:");
-  outtextxy(330, 165, DefFileName);
-  outtextxy(220, 185, "NEW DEF FILE:");
-  setcolor(Display.MColor4);
-  line(203, 152, 455, 152);
-  line(203, 202, 455, 202);
-  mouse.Show();
+  TDialog Window(200, 120, 259, 130);
+  Window.Title(210, 135, "            SAVE AS");
+  Window.Text(220, 165, "OLD DEF FILE:", Display.MColor1);
+  Window.Text(330, 165, DefFileName, Display.MColor1);
+  Window.Text(220, 185, "NEW DEF FILE:", Display.MColor1);
+  Window.Ruling(203, 152, 455, Display.MColor4);
+  Window.Ruling(203, 202, 455, Display.MColor4);
   EraseSaveAs();
 
-  const Button ok{237, 215, "O.K."};
-  const Button cancel{350, 215, "CANCEL"};
-  ok.Draw();
-  cancel.Draw();
-  Display.BorderBox(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, 7, 8);
+  const TButton Buttons[] = {{237, 215, 70, 20, "O.K."}, {350, 215, 70, 20, "CANCEL"}};
+  ShowButtons(Buttons);
+  kNameFrame.Idle();
   Display.StatusLine("ENTER NEW FILE NAME TO SAVE AS ");
 
   bool save = false;
-  for (bool finished = false; !finished;) {
-    if (kbhit() && ReadKey() == 27) {
-      DefFileName = Prv;
-      break;
+  for (;;) {
+    const int press = WaitForButton(Buttons, kEscapeCancels | kOtherPresses);
+    if (press == kOtherPress) {
+      if (kNameFrame.Hit()) kNameFrame.Edit(Display.MColor5, Display.MColor6, [this] { ChangeSaveAs(); });
+      continue;
     }
-    if (!mouse.Pressed(0) || !mouse.InBox(200, 120, 459, 250)) continue;
-    if (mouse.InBox(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom)) {
-      Display.BorderBox(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, Display.MColor5,
-                        Display.MColor6);
-      ChangeSaveAs();
-      Display.BorderBox(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, 7, 8);
-    } else if (ok.Hit()) {
-      ok.Push();
-      finished = true;
+    if (press == 0)
       save = !DefFileName.empty();
-    } else if (cancel.Hit()) {
-      cancel.Push();
+    else
       DefFileName = Prv;
-      finished = true;
-    }
+    break;
   }
 
   ShowDefFile();
-  popup.ClosePopup();
+  Window.Close();
   // Saving repaints the file window, which the window must not cover then.
   if (save) SaveDef();
 }
@@ -156,66 +120,24 @@ void TCommand::EraseSaveAs() {
 }
 
 void TCommand::DefSaveYNC() {
-  TPopup popup;
-  popup.DisplayWindow(215, 217, 260, 75);
-  PromptTexts("SAVE DEF FILE?", 280);
-  const Button yes{257, 260, "YES"};
-  const Button no{333, 260, "NO"};
-  yes.Draw();
-  no.Draw();
-
-  bool save = false;
-  for (;;) {
-    while (kbhit()) ReadKey();  // keys are no answer
-    if (!mouse.Pressed(0)) continue;
-    if (yes.Hit()) {
-      yes.Push();
-      save = true;
-      CommandChangesMade = 0;
-      break;
-    }
-    if (no.Hit()) {
-      no.Push();
-      CommandChangesMade = 0;
-      break;
-    }
-  }
-  popup.ClosePopup();
+  TDialog Prompt(215, 217, 260, 75);
+  const TButton Buttons[] = {{257, 260, 70, 20, "YES"}, {333, 260, 70, 20, "NO"}};
+  const bool save = AskToSave(Prompt, "SAVE DEF FILE?", 280, Buttons) == 0;
+  CommandChangesMade = 0;
+  Prompt.Close();
   // Saving repaints the file window, which the window must not cover then.
   if (save) SaveDef();
 }
 
 void TCommand::ConfigSaveYNC() {
-  TPopup popup;
-  popup.DisplayWindow(215, 217, 260, 75);
-  PromptTexts("SAVE CONFIGURATION?", 260);
-  const Button yes{227, 260, "YES"};
-  const Button no{310, 260, "NO"};
-  const Button cancel{393, 260, "CANCEL"};
-  yes.Draw();
-  no.Draw();
-  cancel.Draw();
-
-  for (;;) {
-    while (kbhit()) ReadKey();  // keys are no answer
-    if (!mouse.Pressed(0)) continue;
-    if (yes.Hit()) {
-      yes.Push();
-      FileMan.SaveCFG();
-      Quit = 1;
-      ConfigChangesMade = 0;
-      break;
-    }
-    if (no.Hit()) {
-      no.Push();
-      Quit = 1;
-      ConfigChangesMade = 0;
-      break;
-    }
-    if (cancel.Hit()) {
-      cancel.Push();
-      break;
-    }
+  TDialog Prompt(215, 217, 260, 75);
+  const TButton Buttons[] = {
+      {227, 260, 70, 20, "YES"}, {310, 260, 70, 20, "NO"}, {393, 260, 70, 20, "CANCEL"}};
+  const int answer = AskToSave(Prompt, "SAVE CONFIGURATION?", 260, Buttons);
+  if (answer == 0) FileMan.SaveCFG();
+  if (answer != 2) {
+    Quit = 1;
+    ConfigChangesMade = 0;
   }
-  popup.ClosePopup();
+  Prompt.Close();
 }

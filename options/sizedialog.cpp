@@ -1,16 +1,12 @@
 // The height and width dialog: four fixed picture sizes, three custom sizes
 // kept in the configuration, and the "MATCH START & END VALUES" switch.
-#include <cstdlib>
-
+#include "common/wholenumber.h"
 #include "mouse/mouse.h"
 #include "options/formkit.h"
 #include "options/tcommand.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
-#include "screen/tpopup.h"
 
-using namespace platform;
 using namespace formkit;
 
 namespace {
@@ -61,13 +57,13 @@ void EditCustom(TCommand& c, const CustomField& f, int row, int32_t& value,
       value = PreviousValue;
       break;
     }
-    const long entered = std::atol(TempString);
+    const int32_t entered = common::whole_value(TempString);
     if (entered > 32767) {
       c.EntryError32767();
       continue;
     }
     if (entered < 1) continue;  // asked again without a message
-    value = static_cast<int32_t>(entered);
+    value = entered;
     break;
   }
   ShowCustom(f, row, value);
@@ -99,26 +95,20 @@ void TCommand::EraseWidth3() { EraseCustom(kWidthField, 2); }
 
 void TCommand::ChangeHeightAndWidth() {
   // Opening.
-  TPopup Pop;
-  Pop.DisplayWindow(100, 80, 255, 180);
-  mouse.Hide();
+  TDialog Window(100, 80, 255, 180);
   const int32_t pheight = Height, pwidth = Width;
   const int32_t pheight1 = Height1, pheight2 = Height2, pheight3 = Height3;
   const int32_t pwidth1 = Width1, pwidth2 = Width2, pwidth3 = Width3;
-  setcolor(Display.MColor4);
-  for (int y : {112, 147, 196, 215}) line(103, y, 352, y);
-  setcolor(Display.MColor5);
-  outtextxy(110, 95, "CHANGE HEIGHT AND WIDTH VALUE");
-  setcolor(Display.MColor1);
-  outtextxy(110, 120, "  320 x 200      640 x 480");
-  outtextxy(110, 135, "  800 x 600     1024 x 768");
-  for (int y : kCustomY) outtextxy(110, y, "CUSTOM   W:        H:");
-  outtextxy(120, 203, " MATCH START & END VALUES");
-  mouse.Show();
+  for (int y : {112, 147, 196, 215}) Window.Ruling(103, y, 352, Display.MColor4);
+  Window.Title(110, 95, "CHANGE HEIGHT AND WIDTH VALUE");
+  Window.Text(110, 120, "  320 x 200      640 x 480", Display.MColor1);
+  Window.Text(110, 135, "  800 x 600     1024 x 768", Display.MColor1);
+  for (int y : kCustomY) Window.Text(110, y, "CUSTOM   W:        H:", Display.MColor1);
+  Window.Text(120, 203, " MATCH START & END VALUES", Display.MColor1);
   uncheckbox(109, 202);
   checkbox(109, 202);
-  Display.ShowButton(120, 225, 80, 20, "O.K.");
-  Display.ShowButton(256, 225, 80, 20, "CANCEL");
+  const TButton Buttons[] = {{120, 225, 80, 20, "O.K."}, {256, 225, 80, 20, "CANCEL"}};
+  ShowButtons(Buttons);
   for (int y : kCustomY) {
     Display.BorderBox(kWidthField.frameLeft, y - 4, kWidthField.frameRight, y + 10, 7, 8);
     Display.BorderBox(kHeightField.frameLeft, y - 4, kHeightField.frameRight, y + 10, 7, 8);
@@ -132,10 +122,68 @@ void TCommand::ChangeHeightAndWidth() {
   ShowHeight1();
   ShowHeight2();
   ShowHeight3();
-  int LToggle = 1, LToggle2 = 1, TempChanges = 0, TempChangesC = 0;
+  int LToggle2 = 1, TempChanges = 0, TempChangesC = 0;
   Display.StatusLine("CLICK ON DESIRED HEIGHT & WIDTH VALUE OR ENTER YOUR OWN VALUES");
 
-  auto Restore = [&] {
+  void (TCommand::*const changeWidth[3])() = {&TCommand::ChangeWidth1, &TCommand::ChangeWidth2,
+                                               &TCommand::ChangeWidth3};
+  void (TCommand::*const changeHeight[3])() = {
+      &TCommand::ChangeHeight1, &TCommand::ChangeHeight2, &TCommand::ChangeHeight3};
+  const int32_t* customWidth[3] = {&Width1, &Width2, &Width3};
+  const int32_t* customHeight[3] = {&Height1, &Height2, &Height3};
+
+  // The loop.
+  int press;
+  for (;;) {
+    press = WaitForButton(Buttons, kEscapeCancels | kOtherPresses);
+    if (press != kOtherPress) break;
+    if (!mouse.InBox(100, 80, 355, 260)) continue;
+    for (const FixedSize& s : kFixedSizes) {
+      if (mouse.InBox(s.left, s.top, s.right, s.bottom)) {
+        Height = s.height;
+        Width = s.width;
+        ShowHeight();
+        ShowWidth();
+        TempChangesC = 1;
+      }
+    }
+    for (int k = 0; k < 3; k++) {
+      const int y = kCustomY[k];
+      if (mouse.InBox(108, y - 3, 165, y + 9)) {
+        Height = *customHeight[k];
+        Width = *customWidth[k];
+        ShowHeight();
+        ShowWidth();
+        TempChangesC = 1;
+      }
+    }
+    for (int k = 0; k < 3; k++) {
+      const int y = kCustomY[k];
+      if (mouse.InBox(kWidthField.frameLeft, y - 4, kWidthField.frameRight, y + 10)) {
+        (this->*changeWidth[k])();
+        TempChanges = 1;
+      }
+    }
+    for (int k = 0; k < 3; k++) {
+      const int y = kCustomY[k];
+      if (mouse.InBox(kHeightField.frameLeft, y - 4, kHeightField.frameRight, y + 10)) {
+        (this->*changeHeight[k])();
+        TempChanges = 1;
+      }
+    }
+    if (mouse.InBox(109, 202, 117, 210)) {
+      LToggle2 = LToggle2 == 1 ? 0 : 1;
+      uncheckbox(109, 202);
+      if (LToggle2 == 1) checkbox(109, 202);
+    }
+    // An entry ended by a press on "O.K." or "CANCEL" answers it at once.
+    press = HitButton(Buttons);
+    if (press >= 0) break;
+  }
+  if (press == 0) {
+    if (TempChanges == 1) ConfigChangesMade = 1;
+    if (TempChangesC == 1) CommandChangesMade = 1;
+  } else {
     Height = pheight;
     Width = pwidth;
     Height1 = pheight1;
@@ -146,76 +194,6 @@ void TCommand::ChangeHeightAndWidth() {
     Width3 = pwidth3;
     ShowHeight();
     ShowWidth();
-  };
-  void (TCommand::*const changeWidth[3])() = {&TCommand::ChangeWidth1, &TCommand::ChangeWidth2,
-                                               &TCommand::ChangeWidth3};
-  void (TCommand::*const changeHeight[3])() = {
-      &TCommand::ChangeHeight1, &TCommand::ChangeHeight2, &TCommand::ChangeHeight3};
-  const int32_t* customWidth[3] = {&Width1, &Width2, &Width3};
-  const int32_t* customHeight[3] = {&Height1, &Height2, &Height3};
-
-  // The loop.
-  while (LToggle == 1) {
-    if (mouse.Pressed(0)) {
-      if (!mouse.InBox(100, 80, 355, 260)) continue;
-      for (const FixedSize& s : kFixedSizes) {
-        if (mouse.InBox(s.left, s.top, s.right, s.bottom)) {
-          Height = s.height;
-          Width = s.width;
-          ShowHeight();
-          ShowWidth();
-          TempChangesC = 1;
-        }
-      }
-      for (int k = 0; k < 3; k++) {
-        const int y = kCustomY[k];
-        if (mouse.InBox(108, y - 3, 165, y + 9)) {
-          Height = *customHeight[k];
-          Width = *customWidth[k];
-          ShowHeight();
-          ShowWidth();
-          TempChangesC = 1;
-        }
-      }
-      for (int k = 0; k < 3; k++) {
-        const int y = kCustomY[k];
-        if (mouse.InBox(kWidthField.frameLeft, y - 4, kWidthField.frameRight, y + 10)) {
-          (this->*changeWidth[k])();
-          TempChanges = 1;
-        }
-      }
-      for (int k = 0; k < 3; k++) {
-        const int y = kCustomY[k];
-        if (mouse.InBox(kHeightField.frameLeft, y - 4, kHeightField.frameRight, y + 10)) {
-          (this->*changeHeight[k])();
-          TempChanges = 1;
-        }
-      }
-      if (mouse.InBox(109, 202, 117, 210)) {
-        LToggle2 = LToggle2 == 1 ? 0 : 1;
-        uncheckbox(109, 202);
-        if (LToggle2 == 1) checkbox(109, 202);
-      }
-      if (mouse.InBox(120, 225, 200, 245)) {
-        LToggle = 0;
-        Display.PushButton(120, 225, 80, 20, "O.K.");
-        if (TempChanges == 1) ConfigChangesMade = 1;
-        if (TempChangesC == 1) CommandChangesMade = 1;
-      }
-      if (mouse.InBox(256, 225, 336, 245)) {
-        LToggle = 0;
-        Display.PushButton(256, 225, 80, 20, "CANCEL");
-        Restore();
-      }
-    } else if (kbhit()) {
-      int key = getch();
-      if (key == 0) {
-        getch();  // an extended key is two codes; both are dropped
-      } else if (key == 27) {
-        LToggle = 0;
-        Restore();
-      }
-    }
   }
 
   // Closing.
@@ -228,5 +206,5 @@ void TCommand::ChangeHeightAndWidth() {
     EndRowPixel = Height;
   }
   CheckHeightAndWidth();
-  Pop.ClosePopup();
+  Window.Close();
 }

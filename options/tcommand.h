@@ -66,7 +66,7 @@ class TCommand {
   FixedString<13> DefFileName;
   FixedString<13> SaveLibraryFileName;
 
-  // --- Operations (more of them come with the form, the dialogs and the menus). ---
+  // --- Operations. ---
   void SetDefaults();
   void CheckHeightAndWidth();
   [[noreturn]] void MallocError();
@@ -100,12 +100,8 @@ class TCommand {
   void DefSaveYNC();
   void ConfigSaveYNC();
 
-  // ---- Option set, option file, text entry, save prompts: declarations above this line. ----
-
-  // The form and the menus.
+  // The form.
   void ShowMenu();
-
-  // ---- Field editors, form painter, choice dialogs, size and output-path dialogs: below. ----
 
   // Check boxes of the form and the dialogs, given by their top-left corner.
   void checkbox(int x, int y);
@@ -218,6 +214,7 @@ class TCommand {
   void ViewOutputFilePath();
   void ShowJunk();
 
+  // The pull-down menus.
   void FilesMenu();
   void OptionsMenu();
   void ConfigMenu();

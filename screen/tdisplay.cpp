@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "screen/tpopup.h"
+#include "screen/dialogkit.h"
 
 using namespace platform;
 
@@ -21,8 +22,7 @@ TDisplay::TDisplay()
       MColor1(11), MColor2(1), MColor3(3), MColor4(9), MColor5(12), MColor6(4),
       CColor1(11), CColor2(1), CColor3(3), CColor4(9), CColor5(12), CColor6(4),
       Shadow(0) {
-  IncludeFileList = static_cast<char*>(std::calloc(1000, 1));
-  if (IncludeFileList == nullptr) MallocError();
+  IncludeFileList = filework::TakeBuffer(1000, [] { Display.MallocError(); });
 }
 
 TDisplay::~TDisplay() { std::free(IncludeFileList); }
@@ -258,72 +258,25 @@ void TDisplay::Screen() {
 
 // --- Message boxes ---
 
-namespace {
-
-struct BoxButton {
-  int x, y, w, h;
-};
-
-// Waits until the box's "O.K." button is pressed (shown pressed) or the right
-// button is pressed anywhere.
-void WaitForOK(TDisplay& d, const BoxButton& b) {
-  for (;;) {
-    mouse.GetEvent();
-    if (mouse.Pressed(0)) {
-      if (mouse.InBox(b.x, b.y, b.x + b.w, b.y + b.h)) {
-        d.PushButton(b.x, b.y, b.w, b.h, "O.K.");
-        return;
-      }
-    } else if (mouse.Pressed(1)) {
-      return;
-    }
-  }
-}
-
-void Texts(TDisplay& d, std::initializer_list<Line> rulings,
-           std::initializer_list<std::pair<const char*, std::pair<int, int>>> texts) {
-  mouse.Hide();
-  setcolor(d.MColor4);
-  for (const Line& r : rulings) line(r.x1, r.y1, r.x2, r.y2);
-  setcolor(d.MColor1);
-  for (const auto& t : texts) outtextxy(t.second.first, t.second.second, t.first);
-  mouse.Show();
-}
-
-}  // namespace
-
 void TDisplay::Found(const char* Name) {
-  TPopup p;
-  p.DisplayWindow(235, 217, 170, 68);
-  Texts(*this, {{238, 237, 403, 237}},
-        {{"SEARCH", {300, 224}}, {"FOUND:", {240, 245}}, {Name, {290, 245}}});
-  BoxButton ok{295, 260, 50, 20};
-  ShowButton(ok.x, ok.y, ok.w, ok.h, "O.K.");
-  WaitForOK(*this, ok);
-  p.ClosePopup();
+  MessageBox({235, 217, 170, 68}, {{238, 237, 403}},
+             {{300, 224, "SEARCH", MColor1}, {240, 245, "FOUND:", MColor1}, {290, 245, Name, MColor1}},
+             {295, 260, 50, 20, "O.K."}, kRightCancels);
 }
 
 void TDisplay::NotFound(const char* Name) {
-  TPopup p;
-  p.DisplayWindow(220, 217, 243, 68);
-  Texts(*this, {{223, 237, 459, 237}},
-        {{"SEARCH", {320, 224}}, {"COULD NOT FIND:", {225, 245}}, {Name, {353, 245}}});
-  BoxButton ok{320, 260, 50, 20};
-  ShowButton(ok.x, ok.y, ok.w, ok.h, "O.K.");
-  WaitForOK(*this, ok);
-  p.ClosePopup();
+  MessageBox({220, 217, 243, 68}, {{223, 237, 459}},
+             {{320, 224, "SEARCH", MColor1},
+              {225, 245, "COULD NOT FIND:", MColor1},
+              {353, 245, Name, MColor1}},
+             {320, 260, 50, 20, "O.K."}, kRightCancels);
 }
 
 void TDisplay::About() {
-  TPopup p;
-  p.DisplayWindow(220, 217, 243, 175);
-  Texts(*this, {{223, 237, 459, 237}, {223, 348, 459, 348}},
-        {{"  VEXDRAL", {270, 224}},
-         {"A MOUSE-DRIVEN FRONT-END", {245, 255}},
-         {"FOR THE POV-RAY TRACER", {253, 270}},
-         {"VERSION 1.3", {225, 305}}});
-  BoxButton ok{300, 360, 80, 20};
-  ShowButton(ok.x, ok.y, ok.w, ok.h, "O.K.");
-  WaitForOK(*this, ok);
-  p.ClosePopup();
+  MessageBox({220, 217, 243, 175}, {{223, 237, 459}, {223, 348, 459}},
+             {{270, 224, "  VEXDRAL", MColor1},
+              {245, 255, "A MOUSE-DRIVEN FRONT-END", MColor1},
+              {253, 270, "FOR THE POV-RAY TRACER", MColor1},
+              {225, 305, "VERSION 1.3", MColor1}},
+             {300, 360, 80, 20, "O.K."}, kRightCancels);
 }

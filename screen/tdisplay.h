@@ -33,6 +33,9 @@ class TDisplay {
   void Found(const char* Name);
   void NotFound(const char* Name);
   void About();
+
+  // The include-chain viewer of the scene file.
+  void ViewIncludeChain();
 };
 
 extern TDisplay& Display;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "files/tfileman.h"
+#include "help/thelp.h"
 #include "mouse/mouse.h"
-#include "options/later_placeholders.h"
 #include "options/tcommand.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
@@ -184,6 +184,9 @@ const ValueBox kValueBoxes[] = {
     {284, 240, 394, 254, OutputShown, &TCommand::ChangeOutputFile},
 };
 
+void (TFileMan::*const kRunUser[4])() = {&TFileMan::RunUser1, &TFileMan::RunUser2,
+                                          &TFileMan::RunUser3, &TFileMan::RunUser4};
+
 // A user button takes clicks only once it is configured.
 bool Configured(const char* title) { return std::strstr(title, "USER CONF") == nullptr; }
 
@@ -203,10 +206,10 @@ void CommandLineCheck() {
     if (c.OutputFile == 1) c.ViewOutputFilePath();
   } else if (mouse.InBox(448, 276, 627, 299)) {
     Display.PushButton(448, 276, 179, 23, "VIEW INCLUDE CHAIN");
-    DisplayViewIncludeChain();
+    Display.ViewIncludeChain();
   } else if (mouse.InBox(448, 302, 627, 325)) {
     Display.PushButton(448, 302, 179, 23, "POV BATCH RUNNER");
-    FileManBatchRunner();
+    FileMan.BatchRunner();
   } else {
     const char* titles[4] = {FileMan.User1, FileMan.User2, FileMan.User3, FileMan.User4};
     for (int n = 1; n <= 4; n++) {
@@ -214,7 +217,7 @@ void CommandLineCheck() {
       if (!mouse.InBox(448, top, 628, top + 26)) continue;
       if (!Configured(titles[n - 1])) return;
       Display.PushButton(448, top, 179, 24, titles[n - 1]);
-      FileManRunUser(n);
+      (FileMan.*kRunUser[n - 1])();
       return;
     }
   }
@@ -254,7 +257,7 @@ void FileCheck() {
     }
   } else if (mouse.InBox(11, 419, 70, 439)) {
     Display.PushButton(11, 419, 59, 20, "LOAD");
-    FileManLoadDEFButton();
+    FileMan.LoadDEFButton();
   } else if (mouse.InBox(72, 399, 129, 417)) {
     Display.PushButton(71, 399, 59, 20, "SAVE");
     c.SaveDef();
@@ -263,13 +266,13 @@ void FileCheck() {
     c.SaveAs();
   } else if (mouse.InBox(131, 419, 190, 438)) {
     Display.PushButton(130, 419, 60, 20, "RUN POV");
-    FileManRunPOV();
+    FileMan.RunPOV();
   } else if (mouse.InBox(131, 399, 190, 418)) {
     Display.PushButton(130, 399, 60, 20, "EDIT");
-    FileManEdit();
+    FileMan.Edit();
   } else if (mouse.InBox(191, 399, 248, 418)) {
     Display.PushButton(190, 399, 59, 20, "HELP");
-    HelpMainHelpLoop();
+    Help.MainHelpLoop();
   } else if (mouse.InBox(11, 399, 70, 417)) {
     Display.PushButton(11, 399, 59, 20, "NEW");
     if (c.CommandChangesMade == 1) c.DefSaveYNC();

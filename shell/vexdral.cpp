@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "files/filework.h"
 #include "files/tfileman.h"
 #include "help/thelp.h"
 #include "mouse/mouse.h"
@@ -72,13 +73,6 @@ void ClearMouse() {
 
 namespace {
 
-// Makes the drive and directory of a full DOS path current; false when the
-// directory cannot be entered.
-bool GoTo(const char* path) {
-  setdisk(FileMan.ReturnDriveNumber(path[0]) - 1);
-  return dos_chdir(path) == 0;
-}
-
 // One single click at the remembered position, handed to its area.
 void SingleClick() {
   const ClickRoutes& r = MainLoopRoutes;
@@ -135,7 +129,7 @@ int shell::main() {
   mouse.Show();
   FileMan.LoadCFG();
   if (Command.RealVersion == 1 && Command.VersionNum == 2) Command.VersionNum = 1;
-  GoTo(FileMan.POVExePath);
+  filework::GoTo(FileMan.POVExePath);
   FileMan.PaintFileWindow();
   mouse.Move(320, 240);
 
@@ -166,7 +160,7 @@ int shell::main() {
   // The exit path.
   if (Command.CommandChangesMade == 1) Command.DefSaveYNC();
   if (TrueExit == 1) {
-    const bool home = GoTo(FileMan.VexdralPath);
+    const bool home = filework::GoTo(FileMan.VexdralPath);
     bool written = false;
     if (FILE* BATFILE = dos_fopen("E.BAT", "w")) {
       std::fputs(" ", BATFILE);
@@ -180,7 +174,7 @@ int shell::main() {
   FileMan.SaveLast();
   mouse.Disable();
   closegraph();
-  GoTo(FileMan.VexdralPath);
+  filework::GoTo(FileMan.VexdralPath);
   return 0;
 }
 

@@ -97,7 +97,7 @@ class BatchTest : public ::testing::Test {
 // The cycle of one render: START.BAT starts the system, which prepares E.BAT
 // for POV-Ray; E.BAT runs POV-Ray in its directory and names START.BAT, which
 // starts the system again; that one leaves E.BAT as one blank and all ends.
-TEST_F(BatchTest, TheRoadOfOneRenderGoesRoundOnceAndEndsAtTheBlankEBat) {
+TEST_F(BatchTest, OneRenderRunsPovRayBetweenTwoStartsAndEndsAtTheBlankEBat) {
   host_.programs = {"C:\\VEXDRAL\\VEXDRAL.EXE", "C:\\POV\\POVRAY.EXE"};
   host_.batches["C:\\VEXDRAL\\START.BAT"] = {"@ECHO OFF", "C:", "cd\\VEXDRAL", "VEXDRAL.EXE /s ",
                                              "E.BAT"};

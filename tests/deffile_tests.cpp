@@ -106,7 +106,7 @@ TEST_F(DefFileTest, TheDefaultSetIsWrittenToTheByte) {
   EXPECT_EQ(Command.CommandChangesMade, 0);
 }
 
-TEST_F(DefFileTest, TheWorkedExampleOfASmallerPictureWithAntiAliasing) {
+TEST_F(DefFileTest, ASmallerPictureWithAntiAliasingWritesItsSizeAndAntiAliasSwitches) {
   Command.InputFileNamePath = "C:\\POV\\SCENES";
   Command.Height = 200;
   Command.EndLine = 200;

@@ -1,5 +1,5 @@
-// Renders with the real POV-Ray 3.7: the road of one render through the whole
-// program ("RUN POV", POV-Ray, the system back with the same option file), and
+// Renders with the real POV-Ray 3.7: one render through the whole program
+// ("RUN POV", POV-Ray, the system back with the same option file), and
 // an option set that uses every switch the platform translates.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+// The pull-down menus of the menu bar: "FILES", "OPTIONS", "CONFIG" and "HELP".
 #include "options/tcommand.h"
 
-// Placeholders until the pull-down menus land.
 void TCommand::FilesMenu() {}
 void TCommand::OptionsMenu() {}
 void TCommand::ConfigMenu() {}
