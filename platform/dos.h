@@ -108,6 +108,4 @@ struct ExitRequest {
   int status;
 };
 
-void resetdos();  // forget current drives and directories (fresh starts, tests)
-
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "screen/tdisplay.h"
 #include "shell/routes.h"
 
@@ -230,7 +231,7 @@ void DestroyGlobals() {
 }
 
 int RunSystem() {
-  resetgraphics();
+  reset_machine();
   set_quit_hook(WindowClosed);
   int status = 0;
   try {

@@ -64,21 +64,12 @@ std::string EmptySlots(int n) {
 
 class DefFileTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', dir_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\POV");
-    platform::dos_mkdir("C:\\WORK");
+  void SetUpFixture() override {
+    home_.Mount({"C:\\POV", "C:\\WORK"});
     platform::dos_chdir("C:\\WORK");
     FileMan.POVExePath = "C:\\POV";
     Command.RealVersion = 2;
     Command.SetDefaults();
-  }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    SystemTest::TearDown();
   }
   std::string DefPath(const char* name = "DEFAULT.DEF") {
     return platform::dos_host_path((std::string("C:\\POV\\") + name).c_str());
@@ -88,11 +79,10 @@ class DefFileTest : public testsupport::SystemTest {
     return ReadFile(DefPath(Command.DefFileName));
   }
   void Load(const std::string& bytes, const char* name = "DEFAULT.DEF") {
-    WriteFile(dir_.file(std::string("POV/") + name), bytes);
+    WriteFile(home_.file(std::string("POV/") + name), bytes);
     Command.DefFileName = name;
     Command.LoadDef();
   }
-  testsupport::TempDir dir_;
 };
 
 TEST_F(DefFileTest, TheDefaultSetIsWrittenToTheByte) {
@@ -474,7 +464,7 @@ TEST_F(DefFileTest, SavingLeavesTheWorkingDirectoryAndWritesOnlyInPovRaysDirecto
   ASSERT_NE(platform::dos_getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_STREQ(cwd, "C:\\WORK");
   EXPECT_FALSE(ReadFile(DefPath()).empty());
-  EXPECT_TRUE(ReadFile(dir_.file("WORK/DEFAULT.DEF")).empty());
+  EXPECT_TRUE(ReadFile(home_.file("WORK/DEFAULT.DEF")).empty());
 
   // Without POV-Ray's directory nothing is written anywhere.
   FileMan.POVExePath = "C:\\GONE";
@@ -482,7 +472,7 @@ TEST_F(DefFileTest, SavingLeavesTheWorkingDirectoryAndWritesOnlyInPovRaysDirecto
   Command.CommandChangesMade = 1;
   Command.SaveDef();
   EXPECT_EQ(Command.CommandChangesMade, 0);
-  EXPECT_TRUE(ReadFile(dir_.file("WORK/LOST.DEF")).empty());
+  EXPECT_TRUE(ReadFile(home_.file("WORK/LOST.DEF")).empty());
   ASSERT_NE(platform::dos_getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_STREQ(cwd, "C:\\WORK");
 }

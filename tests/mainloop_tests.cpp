@@ -27,19 +27,17 @@ namespace {
 
 std::vector<std::string> calls;
 
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public testsupport::HomeDriveTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start(); }
+  // A fresh machine on a new backend, in a home: for each row of a table.
+  void Start() {
     calls.clear();
     auto b = std::make_unique<TimelineBackend>();
     backend_ = b.get();
     platform::set_backend(std::move(b));
-    platform::resetmouse();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', home_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\VEXDRAL");
-    platform::dos_mkdir("C:\\POV");
+    testsupport::FreshMachine();
+    home_.Mount();
     // A configuration, so that the start goes straight to the main screen.
     BuildGlobals();
     FileMan.VexdralPath = "C:\\VEXDRAL";
@@ -61,7 +59,7 @@ class MainLoopTest : public ::testing::Test {
   }
   void TearDown() override {
     MainLoopRoutes = kDefaultRoutes;
-    platform::dos_unmount_all();
+    HomeDriveTest::TearDown();
     platform::set_backend(nullptr);
   }
   // Runs the system until `at`, then ends the loop as "EXIT" does.
@@ -73,7 +71,6 @@ class MainLoopTest : public ::testing::Test {
     return RunSystem();
   }
   TimelineBackend* backend_;
-  testsupport::TempDir home_;
 };
 
 TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {
@@ -102,7 +99,7 @@ TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {
   for (const Case& c : cases) {
     calls.clear();
     backend_ = nullptr;
-    SetUp();
+    Start();
     backend_->Click(1000, c.x, c.y);
     EXPECT_EQ(RunUntil(3000), 0);
     EXPECT_EQ(calls, c.want) << c.x << "," << c.y;
@@ -112,7 +109,7 @@ TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {
 TEST_F(MainLoopTest, ASecondPressWithin250msIsADoubleClickAnywhere) {
   for (auto [x, y] : {std::pair{300, 200}, {30, 43}, {100, 200}}) {
     calls.clear();
-    SetUp();
+    Start();
     backend_->Click(1000, x, y);
     backend_->Click(1100, x, y);
     EXPECT_EQ(RunUntil(3000), 0);
@@ -166,7 +163,7 @@ TEST_F(MainLoopTest, ClosingTheWindowOffersToSaveAChangedConfigurationAsExitDoes
     bool saved, goesOn;
   } cases[] = {{"YES", 260, true, false}, {"NO", 345, false, false}, {"CANCEL", 430, false, true}};
   for (const Case& c : cases) {
-    SetUp();
+    Start();
     bool running = false;
     backend_->At(1000, [] {
       FileMan.User1 = "PAINT";

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "platform/mousedrv.h"
 #include "backends/present.h"
 #include "tests/support.h"
@@ -47,13 +48,13 @@ class MouseDriverTest : public ::testing::Test {
     backend_ = b.get();
     platform::set_backend(std::move(b));
     platform::mouse_set_present(true);
-    platform::resetmouse();
+    testsupport::FreshMachine();
     call(0);
     g_calls.clear();
   }
   void TearDown() override {
     platform::set_backend(nullptr);
-    platform::resetmouse();
+    testsupport::FreshMachine();
     platform::mouse_set_present(true);
   }
   IdleHookBackend* backend_ = nullptr;
@@ -350,7 +351,7 @@ TEST_F(MouseDriverTest, PointerShapeIsCopiedAndGenerationMoves) {
 }
 
 TEST_F(MouseDriverTest, PresenterDrawsThePointerOnPaletteIndices) {
-  platform::resetgraphics();
+  platform::reset_machine();
   int driver = platform::VGA, mode = platform::VGAHI;
   platform::initgraph(&driver, &mode, "");
   ASSERT_EQ(platform::graphresult(), platform::grOk);
@@ -390,7 +391,7 @@ TEST_F(MouseDriverTest, PresenterDrawsThePointerOnPaletteIndices) {
   platform::compose_rgb(out.data());
   EXPECT_EQ(out[479 * 640 + 0], platform::kPalette[2 ^ 15]);
   platform::closegraph();
-  platform::resetgraphics();
+  platform::reset_machine();
 }
 
 }  // namespace

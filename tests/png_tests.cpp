@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "backends/png.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(PngFile, WrittenPixelsReadBackTheSame) {
 }
 
 TEST_F(PngFile, FramebufferSnapshotRoundTrips) {
-  platform::resetgraphics();
+  platform::reset_machine();
   platform::setfillstyle(platform::SOLID_FILL, platform::LIGHTMAGENTA);
   platform::bar(9, 9, 630, 29);
   platform::setcolor(platform::YELLOW);
@@ -78,7 +79,7 @@ TEST_F(PngFile, FramebufferSnapshotRoundTrips) {
   ASSERT_TRUE(read_png_indexed(path, &back, &w, &h, &error)) << error;
   EXPECT_EQ(back, std::vector<uint8_t>(platform::framebuffer(),
                                        platform::framebuffer() + platform::kScreenWidth * platform::kScreenHeight));
-  platform::resetgraphics();
+  platform::reset_machine();
 }
 
 TEST_F(PngFile, FileIsAnEightBitPaletteImageWithTheSixteenColours) {

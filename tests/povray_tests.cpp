@@ -330,28 +330,18 @@ TEST(PovSettings, TheSettingsFileGivesTheIncludesAndTargaAndNothingElse) {
 
 // --- A run. ---
 
-class PovRunTest : public ::testing::Test {
+class PovRunTest : public testsupport::HomeDriveTest {
  protected:
   void SetUp() override {
-    platform::resetconsole(false);
-    platform::dos_unmount_all();
-    platform::dos_mount('C', c_.path());
-    platform::resetdos();
-    ASSERT_EQ(platform::dos_mkdir("C:\\POV"), 0);
-    platform::setdisk(2);
+    HomeDriveTest::SetUp();
     ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
   }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    platform::resetconsole(false);
-  }
-  testsupport::TempDir c_;
 };
 
 TEST_F(PovRunTest, WithoutPovRayTheRunIsSaidToBeImpossible) {
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
   host::PovrayRun run;
-  run.ini_path = c_.file("povray.ini");
+  run.ini_path = home_.file("povray.ini");
   run.program = "no-such-povray-program";
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(host::run_povray("SCENE.DEF", run), -1);
@@ -362,7 +352,7 @@ TEST_F(PovRunTest, WithoutPovRayTheRunIsSaidToBeImpossible) {
   EXPECT_EQ(out, said + "\n");
   EXPECT_EQ(platform::textscreen_line(1) + platform::textscreen_line(2).substr(0, said.size() - 80),
             said);
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENE.DEF")), " +FT +ODATA.TGA  \r\n");
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/SCENE.DEF")), " +FT +ODATA.TGA  \r\n");
 }
 
 // A stand-in for povray that tells what it was given, writes the picture it
@@ -383,12 +373,12 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
   const std::string def =
       " +IC:\\POV\\SCENES\\A.POV +FT +OC:\\POV\\SCENES\\A.TGA +W32 +H24 +MS1000  \r\n +LC:\\LIB  "
       "\r\n";
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), def);
-  const std::string fake = c_.file("fake-povray");
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), def);
+  const std::string fake = home_.file("fake-povray");
   testsupport::WriteFile(fake, kFakePovray);
   std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
   host::PovrayRun run;
-  run.ini_path = c_.file("povray.ini");
+  run.ini_path = home_.file("povray.ini");
   run.program = fake;
 
   ::testing::internal::CaptureStdout();
@@ -397,9 +387,9 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
 
-  const std::string c = std::filesystem::canonical(c_.path()).string();
+  const std::string c = std::filesystem::canonical(home_.path()).string();
   const std::string written =
-      c_.path() + "/POV/SCENES/.vexdral-" + std::to_string(getpid()) + "-render.tga";
+      home_.path() + "/POV/SCENES/.vexdral-" + std::to_string(getpid()) + "-render.tga";
   const std::string want =
       "POVRAY.EXE: +MS1000 left out: POV-Ray 3.7 has no symbol table size\n"
       "cwd=" +
@@ -409,7 +399,7 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
       run.ini_path +
       "\n"
       "arg=+I" +
-      c_.path() +
+      home_.path() +
       "/POV/SCENES/A.POV\n"
       "arg=+FT\n"
       "arg=+O" +
@@ -418,20 +408,20 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
       "arg=+W32\n"
       "arg=+H24\n"
       "arg=+L" +
-      c_.path() +
+      home_.path() +
       "/LIB\n"
       "arg=+L" +
-      c_.path() +
+      home_.path() +
       "/POV\n"
       "POV-Ray's file-access rules (povray.conf) do not let it write /forbidden/x.tga.\n"
       "POV-Ray was aborted (exit status 2).\n";
   EXPECT_EQ(out, want);
   EXPECT_EQ(err, "povray: writing to '/forbidden/x.tga' is not permitted\n");
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENES/A.TGA")), "picture");
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/SCENES/A.TGA")), "picture");
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_EQ(testsupport::ReadFile(run.ini_path),
             host::pov_ini_text(host::pov_include_dir(fake)));
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENE.DEF")), def);
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/SCENE.DEF")), def);
   std::vector<std::string> lines = platform::textscreen_lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.end()[-2], "POV-Ray was aborted (exit status 2).");
@@ -440,10 +430,10 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
 // A render to be continued has its picture moved to the name POV-Ray writes;
 // when POV-Ray cannot be started at all, the picture is put back.
 TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
-  testsupport::WriteFile(c_.file("POV/DATA.TGA"), "half a picture");
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA +C \r\n");
+  testsupport::WriteFile(home_.file("POV/DATA.TGA"), "half a picture");
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA +C \r\n");
   // An executable file that is no program of this machine.
-  const std::string broken = c_.file("broken-povray");
+  const std::string broken = home_.file("broken-povray");
   testsupport::WriteFile(broken, std::string("\x7f\x01\x02garbage", 10));
   std::filesystem::permissions(broken, std::filesystem::perms::owner_all);
   host::PovrayRun run;
@@ -452,8 +442,8 @@ TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
   EXPECT_EQ(host::run_povray("SCENE.DEF", run), -1);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("POV-Ray cannot be started"), std::string::npos) << out;
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "half a picture");
-  for (const auto& e : std::filesystem::directory_iterator(c_.file("POV")))
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/DATA.TGA")), "half a picture");
+  for (const auto& e : std::filesystem::directory_iterator(home_.file("POV")))
     EXPECT_NE(e.path().filename().string().rfind(".vexdral-", 0), 0u) << e.path();
 }
 

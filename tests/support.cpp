@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "platform/mousedrv.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
@@ -130,21 +131,47 @@ std::vector<uint8_t> Pixels() {
 
 int PixelAt(int x, int y) { return platform::framebuffer()[y * platform::kScreenWidth + x]; }
 
-void SystemTest::SetUp() {
+void FreshMachine() {
+  platform::reset_machine();
+  platform::dos_unmount_all();
+  platform::textscreen_clear();
+}
+
+std::string Cwd() {
+  char buf[100];
+  return platform::dos_getcwd(buf, sizeof buf) ? buf : "(none)";
+}
+
+void HomeDrive::Mount(std::initializer_list<const char*> dirs) {
+  platform::dos_unmount_all();
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(path(), ec)) std::filesystem::remove_all(e.path(), ec);
+  platform::dos_mount('C', path());
+  for (const char* dir : dirs) EXPECT_EQ(platform::dos_mkdir(dir), 0) << dir;
+}
+
+void HomeDriveTest::SetUp() {
+  FreshMachine();
+  home_.Mount();
+}
+
+void HomeDriveTest::TearDown() { FreshMachine(); }
+
+void SystemTest::FreshSystem() {
+  DestroyGlobals();  // of an earlier start; nothing when there is none
   auto b = std::make_unique<TimelineBackend>();
   backend_ = b.get();
   platform::set_backend(std::move(b));
-  platform::resetmouse();
-  platform::resetconsole(false);
-  platform::resetgraphics();
+  FreshMachine();
   BuildGlobals();
   mouse.Enable();
   Display.StartDisplayMode();
+  SetUpFixture();
 }
 
 void SystemTest::TearDown() {
   DestroyGlobals();
-  platform::resetgraphics();
+  FreshMachine();
   platform::set_backend(nullptr);
 }
 
