@@ -135,6 +135,10 @@ int shell::main() {
   Command.SetDefaults();
   mouse.Show();
   FileMan.LoadCFG();
+  // Files whose writing a kill or a crash cut short leave temporary files
+  // beside them in the two directories the system writes in.
+  dos_remove_leftovers(FileMan.POVExePath);
+  dos_remove_leftovers(FileMan.VexdralPath);
   if (Command.RealVersion == 1 && Command.VersionNum == 2) Command.VersionNum = 1;
   GoTo(FileMan.POVExePath);
   FileMan.PaintFileWindow();

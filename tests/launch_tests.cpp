@@ -12,6 +12,7 @@
 
 #include "files/tfileman.h"
 #include "options/tcommand.h"
+#include "common/wholefile.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "host/launcher.h"
@@ -313,6 +314,33 @@ TEST_F(CycleTest, OneScriptDrivesEveryStartAndAFinalExitEndsTheCycle) {
   EXPECT_EQ(out_, said) << "the batch files run with echo off";
   EXPECT_EQ(ReadFile(home_ + "/textscreen"), Screen());
   EXPECT_NE(Screen().find(said), std::string::npos) << Screen();
+}
+
+TEST_F(CycleTest, AStartRemovesWhatWritesCutShortLeftAndNothingElse) {
+  Configure();
+  // The system's configuration names C:\POV2 as POV-Ray's directory.
+  std::string cfg = ReadFile(own_ + "VEXDRAL.CFG");
+  const std::string pov = "\r\nC:\\POV\r\n";
+  const std::size_t at = cfg.find(pov);
+  ASSERT_NE(at, std::string::npos) << cfg;
+  cfg.replace(at, pov.size(), "\r\nC:\\POV2\r\n");
+  WriteFile(own_ + "VEXDRAL.CFG", cfg);
+  const std::string c = home_ + "/drive_c";
+  fs::create_directories(c + "/POV2");
+  const std::string leftover = std::string(common::kLeftoverPrefix) + "Ab12Cd";
+  const std::vector<std::string> dirs = {home_, c + "/VEXDRAL", c + "/POV", c + "/POV/SCENES",
+                                         c + "/POV2"};
+  for (const std::string& dir : dirs) {
+    WriteFile(dir + "/" + leftover, "half of a file");
+    WriteFile(dir + "/KEEP.DEF", "a file of the user's");
+    WriteFile(dir + "/KEEP" + common::kLeftoverPrefix, "not a leftover either");
+  }
+  EXPECT_EQ(Run("wait 10\n"), 3);
+  for (const std::string& dir : dirs) {
+    EXPECT_FALSE(fs::exists(dir + "/" + leftover)) << dir;
+    EXPECT_EQ(ReadFile(dir + "/KEEP.DEF"), "a file of the user's") << dir;
+    EXPECT_EQ(ReadFile(dir + "/KEEP" + common::kLeftoverPrefix), "not a leftover either") << dir;
+  }
 }
 
 TEST_F(CycleTest, TheTextScreenOfTheLastRunComesBackAtTheNextStart) {

@@ -214,4 +214,7 @@ TEST_F(PngFile, AFailedWriteKeepsTheEarlierPicture) {
   EXPECT_EQ(w, 8);
   EXPECT_EQ(back, small);
   EXPECT_FALSE(std::filesystem::exists(File("snap.png.new")));
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    EXPECT_EQ(e.path().filename(), "snap.png") << "the new file went with the failed write";
+  }
 }
