@@ -23,10 +23,7 @@ using testsupport::IdleHookBackend;
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto b = std::make_unique<IdleHookBackend>();
-    backend_ = b.get();
-    platform::set_backend(std::move(b));
-    testsupport::FreshMachine();
+    backend_ = testsupport::FreshMachineOn<IdleHookBackend>();
   }
   void TearDown() override {
     testsupport::FreshMachine();

@@ -742,22 +742,15 @@ TEST_F(DosTest, WritingReplacesTheOldFileOnlyAtClose) {
 
 TEST_F(DosTest, AFailedWriteKeepsTheOldFile) {
   write_file(c / "POV" / "SCENE.DEF", "old\r\n");
-  // Writes beyond the file size limit fail (EFBIG), as on a full disk.
-  struct sigaction ignore {};
-  struct sigaction old_action {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old_action);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  FILE* f = dos_fopen("C:\\POV\\SCENE.DEF", "w");
-  ASSERT_NE(f, nullptr);
-  rlimit small = old_limit;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  for (int i = 0; i < 1000; ++i) fputs("a line of the new file\n", f);
-  const int rc = fclose(f);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  sigaction(SIGXFSZ, &old_action, nullptr);
+  int rc = 0;
+  {
+    testsupport::FullDisk disk;
+    FILE* f = dos_fopen("C:\\POV\\SCENE.DEF", "w");
+    ASSERT_NE(f, nullptr);
+    disk.Fill(1000);
+    for (int i = 0; i < 1000; ++i) fputs("a line of the new file\n", f);
+    rc = fclose(f);
+  }
   EXPECT_EQ(rc, EOF);
   EXPECT_EQ(read_file(c / "POV" / "SCENE.DEF"), "old\r\n");
   EXPECT_EQ(host_entries(c / "POV"), (std::vector<std::string>{"FILE.TXT", "SCENE.DEF", "SCENES"}));

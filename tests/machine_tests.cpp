@@ -21,10 +21,8 @@ void Handler() {}
 class MachineResetTest : public testsupport::HomeDriveTest {
  protected:
   void SetUp() override {
-    auto b = std::make_unique<testsupport::QuietBackend>();
-    backend_ = b.get();
-    platform::set_backend(std::move(b));
-    HomeDriveTest::SetUp();
+    backend_ = testsupport::FreshMachineOn<testsupport::QuietBackend>();
+    home_.Mount();
   }
   void TearDown() override {
     HomeDriveTest::TearDown();

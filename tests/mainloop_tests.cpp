@@ -1,9 +1,6 @@
 // The main loop: double clicks, single clicks routed by area, the exit path.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,10 +30,7 @@ class MainLoopTest : public testsupport::HomeDriveTest {
   // A fresh machine on a new backend, in a home: for each row of a table.
   void Start() {
     calls.clear();
-    auto b = std::make_unique<TimelineBackend>();
-    backend_ = b.get();
-    platform::set_backend(std::move(b));
-    testsupport::FreshMachine();
+    backend_ = testsupport::FreshMachineOn<TimelineBackend>();
     home_.Mount();
     // A configuration, so that the start goes straight to the main screen.
     BuildGlobals();
@@ -189,19 +183,16 @@ TEST_F(MainLoopTest, AFinalExitThatCannotWriteEBatLeavesNoLaunchToRunAgain) {
   // full when the exit writes its blank, so the old file would stay.
   const std::string launch = "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n";
   testsupport::WriteFile(home_.file("VEXDRAL/E.BAT"), launch);
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  backend_->At(1000, [before] {
-    rlimit full = before;
-    full.rlim_cur = 0;  // no write to a file gets a byte through
-    setrlimit(RLIMIT_FSIZE, &full);
-    Quit = 1;
-    TrueExit = 1;
-  });
-  const int status = RunSystem();
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldSignal);
+  int status = -1;
+  {
+    testsupport::FullDisk disk;
+    backend_->At(1000, [&disk] {
+      disk.Fill(0);  // no write to a file gets a byte through
+      Quit = 1;
+      TrueExit = 1;
+    });
+    status = RunSystem();
+  }
   EXPECT_EQ(status, 0);
   const std::string path = home_.file("VEXDRAL/E.BAT");
   const std::string left = std::filesystem::exists(path) ? testsupport::ReadFile(path) : "";

@@ -44,11 +44,8 @@ void OtherHandler() {}
 class MouseDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto b = std::make_unique<IdleHookBackend>();
-    backend_ = b.get();
-    platform::set_backend(std::move(b));
+    backend_ = testsupport::FreshMachineOn<IdleHookBackend>();
     platform::mouse_set_present(true);
-    testsupport::FreshMachine();
     call(0);
     g_calls.clear();
   }

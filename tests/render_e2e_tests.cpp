@@ -181,8 +181,13 @@ class PovRenderTest : public testsupport::HomeDriveTest {
   int Render(const std::string& options) {
     def_ = " " + options + "  \r\n +LC:\\LIB  \r\n" + TwoBlankLines(9);
     WriteFile(home_.file("POV/SCENE.DEF"), def_);
+    return RunPovRay(home_.path());
+  }
+  // Runs "POVRAY.EXE SCENE.DEF" in the current directory, with the settings
+  // file in the host directory `dir`; as Render.
+  int RunPovRay(const std::string& dir) {
     host::PovrayRun run;
-    run.ini_path = home_.file("povray.ini");
+    run.ini_path = dir + "/povray.ini";
     testsupport::EnvAs no_display("DISPLAY", nullptr);
     testsupport::NoTerminal none;
     ::testing::internal::CaptureStdout();
@@ -254,15 +259,7 @@ TEST_F(PovRenderTest, HostDirectoriesWithBlanksAndSignsReachPovRay) {
   ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
   WriteFile(odd + "/POV/SCENE.DEF",
             " +IC:\\POV\\PROBE.POV +FT +OC:\\LIB\\PIC.TGA +W16 +H12 -D -P  \r\n +LC:\\LIB  \r\n");
-  host::PovrayRun run;
-  run.ini_path = odd + "/povray.ini";
-  testsupport::EnvAs no_display("DISPLAY", nullptr);
-  testsupport::NoTerminal none;
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = host::run_povray("SCENE.DEF", run);
-  said_ = ::testing::internal::GetCapturedStdout();
-  report_ = ::testing::internal::GetCapturedStderr();
+  const int status = RunPovRay(odd);
   ASSERT_EQ(status, 0) << said_ << report_;
   EXPECT_EQ(TargaSize(ReadFile(odd + "/LIB/PIC.TGA")), std::make_pair(16, 12));
 }

@@ -110,6 +110,24 @@ StdinAs::~StdinAs() {
   close(saved_);
 }
 
+FullDisk::FullDisk() {
+  getrlimit(RLIMIT_FSIZE, &old_limit_);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action_);
+}
+
+FullDisk::~FullDisk() {
+  setrlimit(RLIMIT_FSIZE, &old_limit_);
+  sigaction(SIGXFSZ, &old_action_, nullptr);
+}
+
+void FullDisk::Fill(unsigned long bytes) {
+  rlimit limit = old_limit_;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 NoTerminal::NoTerminal() : null_(open("/dev/null", O_RDONLY)), stdin_(null_) { close(null_); }
 
 std::string ReadFile(const std::string& path) {
@@ -159,10 +177,7 @@ void HomeDriveTest::TearDown() { FreshMachine(); }
 
 void SystemTest::FreshSystem() {
   DestroyGlobals();  // of an earlier start; nothing when there is none
-  auto b = std::make_unique<TimelineBackend>();
-  backend_ = b.get();
-  platform::set_backend(std::move(b));
-  FreshMachine();
+  backend_ = FreshMachineOn<TimelineBackend>();
   BuildGlobals();
   mouse.Enable();
   Display.StartDisplayMode();

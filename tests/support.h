@@ -4,10 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,22 @@ class StdinAs {
   int saved_;
 };
 
+// A disk that fills up, while it lives: once Fill(bytes) is called, a write
+// that would make a file longer than that fails (EFBIG) as on a full disk,
+// instead of ending the process. The old limit comes back at the end.
+class FullDisk {
+ public:
+  FullDisk();
+  ~FullDisk();
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  void Fill(unsigned long bytes);
+
+ private:
+  rlimit old_limit_{};
+  struct sigaction old_action_ {};
+};
+
 // Standard input from /dev/null while it lives: no terminal.
 class NoTerminal {
  public:
@@ -139,6 +158,16 @@ int PixelAt(int x, int y);
 // what a reset keeps for the next program: no drive mounted, a blank text
 // screen. The backend stays as it is.
 void FreshMachine();
+
+// A fresh machine presented on a new backend of type B, which it returns.
+template <typename B>
+B* FreshMachineOn() {
+  auto backend = std::make_unique<B>();
+  B* raw = backend.get();
+  platform::set_backend(std::move(backend));
+  FreshMachine();
+  return raw;
+}
 
 // The current DOS directory with its drive ("C:\POV"); "(none)" when there
 // is none.
