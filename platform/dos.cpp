@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
-#include <map>
 
 #include "platform/backend.h"
 #include "platform/dos.h"

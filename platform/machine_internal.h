@@ -204,6 +204,6 @@ extern Machine g_machine;
 }
 
 // The one machine.
-inline Machine& machine() { return detail::g_machine; }
+constexpr Machine& machine() { return detail::g_machine; }
 
 }  // namespace platform
