@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/wholefile.h"
 #include "platform/graphics.h"
 
 namespace platform {
@@ -33,12 +34,21 @@ void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+// libpng's output goes into the new file; a failed write is remembered there
+// and makes its commit fail.
+void write_to_file(png_structp png, png_bytep data, png_size_t length) {
+  if (!static_cast<common::WholeFile*>(png_get_io_ptr(png))->write(data, length)) {
+    png_error(png, std::strerror(errno));
+  }
+}
+void flush_nothing(png_structp) {}
+
 // The libpng steps of writing; false after a libpng error (reason in the
 // error box). Nothing here lives across the setjmp but its arguments.
-bool write_body(png_structp png, png_infop info, std::FILE* file, const uint8_t* pixels, int width,
-                int height, uint8_t* row) {
+bool write_body(png_structp png, png_infop info, common::WholeFile* file, const uint8_t* pixels,
+                int width, int height, uint8_t* row) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
-  png_init_io(png, file);
+  png_set_write_fn(png, file, write_to_file, flush_nothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -97,11 +107,10 @@ bool write_png_indexed(const std::string& path, const uint8_t* pixels, int width
     set_error(error, path + ": bad picture size " + std::to_string(width) + " x " + std::to_string(height));
     return false;
   }
-  // Written beside the target and renamed over it: a failed write leaves an
-  // earlier picture of the same name as it was.
-  const std::string temp = path + ".new";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (!file) {
+  // A whole-file write: a failed one leaves an earlier picture of the same
+  // name as it was.
+  common::WholeFile file;
+  if (!file.open(path)) {
     set_error(error, path + ": " + std::strerror(errno));
     return false;
   }
@@ -110,21 +119,16 @@ bool write_png_indexed(const std::string& path, const uint8_t* pixels, int width
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &box, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = false;
-  if (png && info) ok = write_body(png, info, file, pixels, width, height, row.data());
+  if (png && info) ok = write_body(png, info, &file, pixels, width, height, row.data());
   else std::snprintf(box.text, sizeof box.text, "out of memory");
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    std::snprintf(box.text, sizeof box.text, "%s", std::strerror(errno));
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    std::snprintf(box.text, sizeof box.text, "%s", std::strerror(errno));
-  }
   if (!ok) {
-    std::remove(temp.c_str());
-    set_error(error, path + ": cannot write PNG: " + box.text);
+    file.discard();
+  } else if (!file.commit()) {
+    ok = false;
+    std::snprintf(box.text, sizeof box.text, "%s", std::strerror(errno));
   }
+  if (!ok) set_error(error, path + ": cannot write PNG: " + box.text);
   return ok;
 }
 

@@ -7,7 +7,7 @@
 #include "mouse/mouse.h"
 #include "platform/backend.h"
 #include "platform/graphics.h"
-#include "platform/mousedrv.h"
+#include "platform/machine.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
 
@@ -25,11 +25,12 @@ class NullBackend : public platform::Backend {
   uint64_t clock = 0;
 };
 
-// Builds the globals with the mouse enabled and the screen in graphics mode.
+// Builds the globals on a fresh machine with the mouse enabled and the screen
+// in graphics mode.
 struct SystemOnNullBackend {
   SystemOnNullBackend() {
     platform::set_backend(std::make_unique<NullBackend>());
-    platform::resetmouse();
+    platform::reset_machine();
     BuildGlobals();
     mouse.Enable();
     Display.StartDisplayMode();

@@ -50,7 +50,6 @@ struct System : bench::SystemOnNullBackend {
     Display.Screen();
     platform::dos_unmount_all();
     platform::dos_mount('C', g_dir);
-    platform::resetdos();
     platform::dos_chdir("C:\\");
   }
   ~System() { platform::dos_unmount_all(); }

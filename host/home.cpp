@@ -271,6 +271,8 @@ bool prepare_home(const std::string& home, std::string* error) {
     if (error) *error = "cannot enter C:\\VEXDRAL in " + dos_mount_root('C');
     return false;
   }
+  common::remove_leftovers(home);
+  for (const char* dir : {"C:\\VEXDRAL", "C:\\POV", "C:\\POV\\SCENES"}) dos_remove_leftovers(dir);
   return true;
 }
 

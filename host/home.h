@@ -16,7 +16,11 @@ std::string default_home();
 // C:\VEXDRAL\VEXDRAL.EXE and C:\POV\POVRAY.EXE (the program files by which
 // the system finds both directories), C:\POV\SCENES with a few sample
 // scenes, and C:\POV\INCLUDE, a link to the installed POV-Ray's include
-// files when there are any; then makes C:\VEXDRAL current.
+// files when there are any; then makes C:\VEXDRAL current. Last it removes
+// what writes of whole files left when a kill or a crash cut them short, in
+// the home and in the directories of drive C: that VEXDRAL writes in
+// (C:\VEXDRAL, C:\POV, C:\POV\SCENES); the system does the same for the
+// two directories its configuration names when it starts.
 // false with a readable reason in *error when that cannot be done.
 bool prepare_home(const std::string& home, std::string* error);
 

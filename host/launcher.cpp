@@ -15,6 +15,7 @@
 #include "platform/batch.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 #include "backends/headless.h"
 #include "host/home.h"
 #include "host/textscreen_file.h"
@@ -255,6 +256,8 @@ int launcher_run(int argc, char** argv) {
     chosen = std::make_unique<SdlBackend>(o.scale);
   }
 
+  // The machine is switched on; the home's mount table gives it its drives.
+  reset_machine();
   std::string home = o.home.empty() ? default_home() : o.home;
   std::string err;
   // One VEXDRAL a home: two would race on every file in it.

@@ -4,41 +4,41 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/machine_internal.h"
+
 namespace platform {
 
 namespace {
-std::unique_ptr<Backend> g_backend;
-QuitHook g_quit_hook = nullptr;
+Station& s = machine().station;
 }  // namespace
 
 void set_backend(std::unique_ptr<Backend> b) {
   // The old backend goes first, so two never hold the screen at once.
-  g_backend.reset();
-  g_backend = std::move(b);
+  s.backend.reset();
+  s.backend = std::move(b);
 }
 
-Backend* backend() { return g_backend.get(); }
+Backend* backend() { return s.backend.get(); }
 
 uint64_t now_ms() {
-  if (g_backend) return g_backend->now_ms();
-  static const auto start = std::chrono::steady_clock::now();
+  if (s.backend) return s.backend->now_ms();
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now() - start)
+                                   std::chrono::steady_clock::now() - s.started)
                                    .count());
 }
 
 void pump() {
-  if (g_backend) g_backend->pump();
+  if (s.backend) s.backend->pump();
 }
 
 void idle_poll() {
-  if (g_backend) g_backend->idle(kIdleWaitMs);
+  if (s.backend) s.backend->idle(kIdleWaitMs);
 }
 
-void set_quit_hook(QuitHook hook) { g_quit_hook = hook; }
+void set_quit_hook(QuitHook hook) { s.quit_hook = hook; }
 
 void request_quit() {
-  if (g_quit_hook) g_quit_hook();
+  if (s.quit_hook) s.quit_hook();
 }
 
 }  // namespace platform

@@ -9,51 +9,34 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/machine_internal.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kCells = kTextCols * kTextRows;
-constexpr uint8_t kDefaultAttr = 7;
+constexpr int kCells = ConsoleState::kCells;
+constexpr uint8_t kDefaultAttr = ConsoleState::kDefaultAttr;
 
-struct Console {
-  std::deque<int> keys;
-  int pending_scan = -1;  // second half of an extended key, or -1
-  int shift = 0;
-  uint8_t cells[kCells * 2];
-  int col = 0, row = 0;  // cursor, 0-based
-  uint8_t attr = kDefaultAttr;
-  uint64_t generation = 1;
-};
+// The part of the machine every call here works on.
+ConsoleState& g = machine().console;
 
-Console g;
-
-void blank_row(int r) {
+void blank_row(ConsoleState& s, int r) {
   for (int c = 0; c < kTextCols; ++c) {
-    g.cells[(r * kTextCols + c) * 2] = ' ';
-    g.cells[(r * kTextCols + c) * 2 + 1] = kDefaultAttr;
+    s.cells[(r * kTextCols + c) * 2] = ' ';
+    s.cells[(r * kTextCols + c) * 2 + 1] = kDefaultAttr;
   }
 }
 
-void clear_cells() {
-  for (int r = 0; r < kTextRows; ++r) blank_row(r);
-  g.col = g.row = 0;
-  ++g.generation;
-}
-
-struct InitCells {
-  InitCells() { clear_cells(); }
-} g_init_cells;
+void clear_cells() { g.clear_screen(); }
 
 void scroll_up() {
   std::memmove(g.cells, g.cells + kTextCols * 2, (kTextRows - 1) * kTextCols * 2);
-  blank_row(kTextRows - 1);
+  blank_row(g, kTextRows - 1);
 }
 
 void new_line() {
@@ -248,12 +231,17 @@ void key_input(int code) {
 
 void set_shift_state(int state) { g.shift = state & 0xff; }
 
-void resetconsole(bool keep_text_screen) {
-  g.keys.clear();
-  g.pending_scan = -1;
-  g.shift = 0;
-  g.attr = kDefaultAttr;
-  if (!keep_text_screen) clear_cells();
+void ConsoleState::clear_screen() {
+  for (int r = 0; r < kTextRows; ++r) blank_row(*this, r);
+  col = row = 0;
+  ++generation;
+}
+
+void ConsoleState::reset_keyboard() {
+  keys.clear();
+  pending_scan = -1;
+  shift = 0;
+  attr = kDefaultAttr;
 }
 
 }  // namespace platform

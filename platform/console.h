@@ -62,6 +62,5 @@ void textscreen_cursor(int* col, int* row);
 // --- Input side: backends and tests. ---
 void key_input(int code);  // a character, or 0x100 + scan code for an extended key
 void set_shift_state(int state);
-void resetconsole(bool keep_text_screen);
 
 }  // namespace platform

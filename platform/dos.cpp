@@ -14,11 +14,11 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
-#include <map>
 
 #include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/machine_internal.h"
 
 namespace platform {
 
@@ -31,21 +31,21 @@ using dosfs::upper;
 // fit getcurdir's 64 bytes with its terminator.
 constexpr std::size_t kMaxCurDir = 63;
 
-struct Drive {
-  std::string root;                   // host directory; "" when not mounted
-  std::vector<std::string> cwd_host;  // current directory: host names below the root
-  std::vector<std::string> cwd_dos;   // the same as DOS names
-};
+using dosfs::Drive;
+using dosfs::Search;
 
-Drive g_drives[kMaxDrives];
-int g_current = 2;  // C
+// The part of the machine every call here works on.
+DosState& dos = machine().dos;
 
-bool mounted(int d) { return d >= 0 && d < kMaxDrives && !g_drives[d].root.empty(); }
+bool mounted(const DosState& s, int d) {
+  return d >= 0 && d < kMaxDrives && !s.drives[d].root.empty();
+}
+bool mounted(int d) { return mounted(dos, d); }
 
-int start_drive() {
-  if (mounted(2)) return 2;
+int start_drive(const DosState& s) {
+  if (mounted(s, 2)) return 2;
   for (int d = 0; d < kMaxDrives; ++d) {
-    if (mounted(d)) return d;
+    if (mounted(s, d)) return d;
   }
   return 2;
 }
@@ -115,10 +115,10 @@ bool resolve(const char* path, bool allow_missing_last, Resolved* out) {
     r.drive = dosfs::upper_char(path[0]) - 'A';
     rest = path + 2;
   } else {
-    r.drive = g_current;
+    r.drive = dos.current;
   }
   if (!mounted(r.drive)) return false;
-  const Drive& drive = g_drives[r.drive];
+  const Drive& drive = dos.drives[r.drive];
   if (is_separator(*rest)) {
     ++rest;
   } else {
@@ -178,17 +178,6 @@ bool is_host_dir(const std::string& path) {
 
 // --- Directory searches, kept by handle so ffblk stays a plain struct. ---
 
-struct Search {
-  std::shared_ptr<const dosfs::Listing> listing;
-  std::string dir;         // host directory searched
-  char mask[11];           // the mask spread over 8 + 3 places
-  int attrib = 0;
-  int dots = 0;            // how many of ".", ".." are still to come
-  std::size_t next = 0;    // next entry of the listing
-};
-
-std::map<int, Search> g_searches;
-int g_next_handle = 1;
 constexpr std::size_t kMaxSearches = 64;  // searches given up by their callers
 
 // The packed DOS time and date of a host time (local time); times before
@@ -236,8 +225,8 @@ void fill(ffblk* ff, const std::string& host_path, const std::string& name, bool
 
 // Finds the next entry of a search; ends the search when none is left.
 int step(int handle, ffblk* ff) {
-  auto it = g_searches.find(handle);
-  if (it == g_searches.end()) {
+  auto it = dos.searches.find(handle);
+  if (it == dos.searches.end()) {
     ff->ff_handle = -1;
     errno = ENOENT;
     return -1;
@@ -267,7 +256,7 @@ int step(int handle, ffblk* ff) {
     ff->ff_handle = handle;
     return 0;
   }
-  g_searches.erase(it);
+  dos.searches.erase(it);
   ff->ff_handle = -1;
   errno = ENOENT;
   return -1;
@@ -304,14 +293,14 @@ bool dos_mount_table(const std::string& home) {
     if (dir[0] != '/') dir = join(home, dir);
     dos_mount(letter, dir);
   }
-  resetdos();
+  dos.restart();
   return true;
 }
 
 void dos_mount(char letter, const std::string& host_dir) {
   const char up = dosfs::upper_char(letter);
   if (up < 'A' || up >= 'A' + kMaxDrives) return;
-  Drive& d = g_drives[up - 'A'];
+  Drive& d = dos.drives[up - 'A'];
   d = Drive{};
   if (!host_dir.empty()) {
     std::string root = host_dir;
@@ -321,35 +310,35 @@ void dos_mount(char letter, const std::string& host_dir) {
     }
     d.root = tidy(root);
   }
-  if (!mounted(g_current)) g_current = start_drive();
+  if (!mounted(dos.current)) dos.current = start_drive(dos);
 }
 
 void dos_unmount_all() {
-  for (Drive& d : g_drives) d = Drive{};
-  g_current = start_drive();
+  for (Drive& d : dos.drives) d = Drive{};
+  dos.current = start_drive(dos);
   dosfs::invalidate_all();
 }
 
 std::string dos_mount_root(char letter) {
   const char up = dosfs::upper_char(letter);
   if (up < 'A' || up >= 'A' + kMaxDrives) return "";
-  return g_drives[up - 'A'].root;
+  return dos.drives[up - 'A'].root;
 }
 
-void resetdos() {
-  for (Drive& d : g_drives) {
+void DosState::restart() {
+  for (Drive& d : drives) {
     d.cwd_host.clear();
     d.cwd_dos.clear();
   }
-  g_current = start_drive();
+  current = start_drive(*this);
 }
 
 // --- Drives and directories. ---
 
-int getdisk() { return g_current; }
+int getdisk() { return dos.current; }
 
 int setdisk(int drive) {
-  if (mounted(drive)) g_current = drive;
+  if (mounted(drive)) dos.current = drive;
   return dos_logical_drives();
 }
 
@@ -362,9 +351,9 @@ int dos_logical_drives() {
 }
 
 int getcurdir(int drive, char* directory) {
-  const int d = drive == 0 ? g_current : drive - 1;
+  const int d = drive == 0 ? dos.current : drive - 1;
   if (!directory || !mounted(d)) return -1;
-  const std::string text = dos_dir_text(g_drives[d].cwd_dos);
+  const std::string text = dos_dir_text(dos.drives[d].cwd_dos);
   const std::size_t n = std::min(text.size(), kMaxCurDir);
   std::memcpy(directory, text.data(), n);
   directory[n] = '\0';
@@ -373,8 +362,8 @@ int getcurdir(int drive, char* directory) {
 
 char* dos_getcwd(char* buf, int buflen) {
   if (!buf || buflen <= 0) return nullptr;
-  std::string text = std::string(1, static_cast<char>('A' + g_current)) + ":\\";
-  if (mounted(g_current)) text += dos_dir_text(g_drives[g_current].cwd_dos);
+  std::string text = std::string(1, static_cast<char>('A' + dos.current)) + ":\\";
+  if (mounted(dos.current)) text += dos_dir_text(dos.drives[dos.current].cwd_dos);
   if (text.size() + 1 > static_cast<std::size_t>(buflen)) {
     errno = ERANGE;
     return nullptr;
@@ -394,7 +383,7 @@ int dos_chdir(const char* path) {
     errno = ENOENT;
     return -1;
   }
-  Drive& drive = g_drives[r.drive];
+  Drive& drive = dos.drives[r.drive];
   if (dos_dir_text(r.dos).size() > kMaxCurDir || !is_host_dir(host_of(drive, r.host))) {
     errno = ENOENT;
     return -1;
@@ -409,7 +398,7 @@ int dos_chdir(const char* path) {
 std::string dos_host_path(const char* path) {
   Resolved r;
   if (!path || !*path || !resolve(path, true, &r)) return "";
-  return host_of(g_drives[r.drive], r.host);
+  return host_of(dos.drives[r.drive], r.host);
 }
 
 std::string dos_path_of_host(const std::string& host) {
@@ -435,7 +424,7 @@ std::string dos_path_of_host(const std::string& host) {
     std::string best_root;
     for (int d = 0; d < kMaxDrives; ++d) {
       if (!mounted(d)) continue;
-      std::string root = g_drives[d].root;
+      std::string root = dos.drives[d].root;
       if (pass == 1) {
         char* real = realpath(root.c_str(), nullptr);
         if (!real) continue;
@@ -512,7 +501,7 @@ int dos_findfirst(const char* pathmask, ffblk* ff, int attrib) {
     errno = ENOENT;
     return -1;
   }
-  s.dir = host_of(g_drives[r.drive], r.host);
+  s.dir = host_of(dos.drives[r.drive], r.host);
   s.listing = dosfs::list_dir(s.dir);
   if (!s.listing) {
     errno = ENOENT;
@@ -520,10 +509,10 @@ int dos_findfirst(const char* pathmask, ffblk* ff, int attrib) {
   }
   s.attrib = attrib;
   s.dots = !r.host.empty() && (attrib & FA_DIREC) ? 2 : 0;
-  while (g_searches.size() >= kMaxSearches) g_searches.erase(g_searches.begin());
-  const int handle = g_next_handle;
-  g_next_handle = g_next_handle == INT_MAX ? 1 : g_next_handle + 1;
-  g_searches.emplace(handle, std::move(s));
+  while (dos.searches.size() >= kMaxSearches) dos.searches.erase(dos.searches.begin());
+  const int handle = dos.next_handle;
+  dos.next_handle = dos.next_handle == INT_MAX ? 1 : dos.next_handle + 1;
+  dos.searches.emplace(handle, std::move(s));
   return step(handle, ff);
 }
 
@@ -540,7 +529,7 @@ int dos_remove(const char* path) {
     errno = ENOENT;
     return -1;
   }
-  const std::string host = host_of(g_drives[r.drive], r.host);
+  const std::string host = host_of(dos.drives[r.drive], r.host);
   const int rc = unlink(host.c_str());
   dosfs::invalidate(dosfs::parent_of(host));
   return rc == 0 ? 0 : -1;
@@ -556,7 +545,7 @@ int dos_mkdir(const char* path) {
     errno = EEXIST;
     return -1;
   }
-  const std::string host = host_of(g_drives[r.drive], r.host);
+  const std::string host = host_of(dos.drives[r.drive], r.host);
   const int rc = mkdir(host.c_str(), 0777);
   dosfs::invalidate(dosfs::parent_of(host));
   return rc == 0 ? 0 : -1;

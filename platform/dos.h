@@ -102,6 +102,10 @@ std::string dos_write_path(const char* path);
 FILE* dos_fopen(const char* path, const char* mode);
 int dos_remove(const char* path);
 int dos_mkdir(const char* path);
+// Removes what writes of whole files into a directory left behind when they
+// were cut short (a kill, a crash): their temporary files beside the targets.
+// Returns how many were removed; 0 also when the directory is not there.
+int dos_remove_leftovers(const char* directory);
 
 // --- Clock and process. ---
 struct dostime {
@@ -117,7 +121,5 @@ void delay(unsigned milliseconds);
 struct ExitRequest {
   int status;
 };
-
-void resetdos();  // forget current drives and directories (fresh starts, tests)
 
 }  // namespace platform

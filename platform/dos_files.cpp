@@ -274,6 +274,15 @@ std::string dos_write_path(const char* path) {
   return host;
 }
 
+int dos_remove_leftovers(const char* directory) {
+  if (!directory || !*directory) return 0;
+  const std::string host = dos_host_path(directory);
+  if (host.empty()) return 0;
+  const int removed = common::remove_leftovers(host);
+  if (removed > 0) dosfs::invalidate(host);
+  return removed;
+}
+
 FILE* dos_fopen(const char* path, const char* mode) {
   if (!path || !mode || !std::strchr("rwa", mode[0])) {
     errno = EINVAL;

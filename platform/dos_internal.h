@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/wholefile.h"
+
 namespace platform::dosfs {
 
 // One entry of a host directory as DOS sees it.
@@ -53,6 +55,6 @@ bool fields_match(const char mask[11], const char* name83);
 // "dir" + "/" + "name", without doubling the slash of the root.
 std::string join(const std::string& dir, const std::string& name);
 // The directory part of a host path ("/" for "/x"; "." for "x").
-std::string parent_of(const std::string& path);
+inline std::string parent_of(const std::string& path) { return common::parent_directory(path); }
 
 }  // namespace platform::dosfs

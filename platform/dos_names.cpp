@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/machine_internal.h"
 
 namespace platform {
 namespace dosfs {
@@ -50,13 +51,6 @@ std::string join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
   return dir + "/" + name;
-}
-
-std::string parent_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 namespace {
@@ -133,25 +127,15 @@ const Entry* Listing::find_host(const std::string& name) const {
 
 namespace {
 
-struct Cached {
-  std::shared_ptr<const Listing> listing;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  timespec mtime{};
-  timespec ctime{};
-  off_t size = 0;
-  bool settled = false;  // read well after its last change
-  uint64_t last_use = 0;
-};
+using Cached = CachedListing;
 
 constexpr std::size_t kCacheDirs = 32;
 constexpr int64_t kSettleNs = 200'000'000;  // far more than a clock tick
 
-std::unordered_map<std::string, Cached>& cache() {
-  static std::unordered_map<std::string, Cached> c;
-  return c;
-}
-uint64_t g_use_counter = 0;
+// The part of the machine the cache lives in.
+NameCache& name_cache = machine().names;
+
+std::unordered_map<std::string, Cached>& cache() { return name_cache.dirs; }
 
 int64_t ns_of(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 bool same_time(const timespec& a, const timespec& b) {
@@ -211,7 +195,7 @@ std::shared_ptr<const Listing> list_dir(const std::string& host_dir) {
     Cached& k = it->second;
     if (k.settled && k.dev == st.st_dev && k.ino == st.st_ino && same_time(k.mtime, st.st_mtim) &&
         same_time(k.ctime, st.st_ctim) && k.size == st.st_size) {
-      k.last_use = ++g_use_counter;
+      k.last_use = ++name_cache.use_counter;
       return k.listing;
     }
   }
@@ -237,7 +221,7 @@ std::shared_ptr<const Listing> list_dir(const std::string& host_dir) {
   k.size = st.st_size;
   const int64_t last_change = std::max(ns_of(st.st_mtim), ns_of(st.st_ctim));
   k.settled = ns_of(read_at) - last_change > kSettleNs;
-  k.last_use = ++g_use_counter;
+  k.last_use = ++name_cache.use_counter;
   return listing;
 }
 

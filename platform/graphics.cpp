@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/fonts.h"
+#include "platform/machine_internal.h"
 
 namespace platform {
 
@@ -35,50 +36,24 @@ constexpr int kStrokedNativeDen = 3;
 // are first cut down to it (their far parts could never reach the screen).
 constexpr int64_t kLineRange = 1 << 15;
 
-struct State {
-  uint8_t fb[kScreenWidth * kScreenHeight] = {};
-  uint64_t generation = 0;
-  bool in_graph_mode = false;
-  bool initialized = false;  // initgraph succeeded since the last reset
-  int result = grOk;
-  int failed_code = grOk;     // code of the last failed start ...
-  std::string failed_reason;  // ... and the backend's reason for it
-  int color = WHITE;
-  int bkcolor = BLACK;
-  int fill_pattern = SOLID_FILL;
-  int fill_color = WHITE;
-  int cx = 0;
-  int cy = 0;
-  int font = DEFAULT_FONT;
-  int direction = HORIZ_DIR;
-  int charsize = 1;
-  int multx = 1, divx = 1, multy = 1, divy = 1;
-  int horiz = LEFT_TEXT;
-  int vert = TOP_TEXT;
-  bool stroked_enabled = true;
-};
-
-State g;
-// Storage of the texts grapherrormsg returns: a few in turn, so that two
-// texts asked for in one expression are both intact.
-std::string g_messages[4];
-unsigned g_next_message = 0;
+// The part of the machine every call here works on.
+GraphicsState& g = machine().graphics;
 
 void changed() { ++g.generation; }
 
-void set_drawing_defaults() {
-  g.color = WHITE;
-  g.bkcolor = BLACK;
-  g.fill_pattern = SOLID_FILL;
-  g.fill_color = WHITE;
-  g.cx = 0;
-  g.cy = 0;
-  g.font = DEFAULT_FONT;
-  g.direction = HORIZ_DIR;
-  g.charsize = 1;
-  g.multx = g.divx = g.multy = g.divy = 1;
-  g.horiz = LEFT_TEXT;
-  g.vert = TOP_TEXT;
+void set_drawing_defaults(GraphicsState& s) {
+  s.color = WHITE;
+  s.bkcolor = BLACK;
+  s.fill_pattern = SOLID_FILL;
+  s.fill_color = WHITE;
+  s.cx = 0;
+  s.cy = 0;
+  s.font = DEFAULT_FONT;
+  s.direction = HORIZ_DIR;
+  s.charsize = 1;
+  s.multx = s.divx = s.multy = s.divy = 1;
+  s.horiz = LEFT_TEXT;
+  s.vert = TOP_TEXT;
 }
 
 inline bool on_screen(int x, int y) {
@@ -352,7 +327,7 @@ int open_screen() {
   }
   g.in_graph_mode = true;
   g.initialized = true;
-  set_drawing_defaults();
+  set_drawing_defaults(g);
   std::memset(g.fb, 0, sizeof g.fb);
   changed();
   g.result = grOk;
@@ -398,7 +373,7 @@ void initgraph(int* graphdriver, int* graphmode, const char* /*pathtodriver*/) {
   }
   if (code == grOk) {
     if (g.in_graph_mode) {
-      set_drawing_defaults();
+      set_drawing_defaults(g);
       std::memset(g.fb, 0, sizeof g.fb);
       changed();
       g.result = grOk;
@@ -425,7 +400,7 @@ int graphresult() {
 }
 
 const char* grapherrormsg(int errorcode) {
-  std::string& text = g_messages[g_next_message++ % 4];
+  std::string& text = g.messages[g.next_message++ % 4];
   const char* base = base_message(errorcode);
   if (base) text = base;
   else text = "Graphics error (" + std::to_string(errorcode) + ")";
@@ -453,7 +428,7 @@ void setgraphmode(int mode) {
     return;
   }
   if (g.in_graph_mode) {
-    set_drawing_defaults();
+    set_drawing_defaults(g);
     std::memset(g.fb, 0, sizeof g.fb);
     changed();
     return;
@@ -680,16 +655,16 @@ void putimage(int left, int top, const void* bitmap, int op) {
 const uint8_t* framebuffer() { return g.fb; }
 uint64_t framebuffergeneration() { return g.generation; }
 
-void resetgraphics() {
-  std::memset(g.fb, 0, sizeof g.fb);
-  changed();  // presenters must redraw
-  g.in_graph_mode = false;
-  g.initialized = false;
-  g.result = grOk;
-  g.failed_code = grOk;
-  g.failed_reason.clear();
-  g.stroked_enabled = true;
-  set_drawing_defaults();
+void GraphicsState::reset() {
+  std::memset(fb, 0, sizeof fb);
+  ++generation;  // presenters must redraw
+  in_graph_mode = false;
+  initialized = false;
+  result = grOk;
+  failed_code = grOk;
+  failed_reason.clear();
+  stroked_enabled = true;
+  set_drawing_defaults(*this);
 }
 
 }  // namespace platform

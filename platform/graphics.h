@@ -99,7 +99,7 @@ void setusercharsize(int multx, int divx, int multy, int divy);
 int textwidth(const char* text);
 int textheight(const char* text);
 bool strokedfontavailable();
-// Tests: act as if the stroked font had not been found (reset by resetgraphics).
+// Tests: act as if the stroked font had not been found (until reset_machine).
 void setstrokedfontenabled(bool enabled);
 
 // Images: a 4-byte header (width - 1, height - 1 as 16-bit words) then one
@@ -114,8 +114,5 @@ const uint8_t* framebuffer();
 uint64_t framebuffergeneration();
 // The 16 palette colours as 0xRRGGBB.
 extern const uint32_t kPalette[16];
-
-// Resets all graphics state (tests, each fresh start of the system).
-void resetgraphics();
 
 }  // namespace platform

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/machine_internal.h"
 
 namespace platform {
 
 namespace {
 
 constexpr int kButtons = 2;  // what reset reports; the middle button still works
-constexpr int kButtonSlots = 3;
 
 // The default arrow: hot spot at its tip.
 constexpr std::array<uint16_t, 32> kArrowImage = {
@@ -25,58 +25,11 @@ constexpr std::array<uint16_t, 32> kArrowImage = {
     0x7f80, 0x7c00, 0x6c00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000,
 };
 
-struct ButtonCounts {
-  unsigned presses = 0, releases = 0;
-  int press_x = 0, press_y = 0;
-  int release_x = 0, release_y = 0;
-};
+using ButtonCounts = MouseButtonCounts;
+constexpr int kButtonSlots = MouseDriverState::kButtonSlots;
 
-struct Driver {
-  bool present = true;  // a property of the machine: survives resets
-  int show = -1;        // the pointer is visible at 0
-  int x = 320, y = 240;
-  int min_x = 0, max_x = 639, min_y = 0, max_y = 479;
-  unsigned buttons = 0;  // bit 0 left, 1 right, 2 middle
-  ButtonCounts counts[kButtonSlots];
-  int ratio_x = 8, ratio_y = 16;  // mickeys per 8 pixels
-  long acc_x = 0, acc_y = 0;      // pixels * ratio not yet turned into mickeys
-  long mickeys_x = 0, mickeys_y = 0;
-  bool have_input = false;  // the last position the input side reported
-  int input_x = 0, input_y = 0;
-  int threshold = 64;
-  std::array<uint16_t, 32> image = kArrowImage;
-  int hot_x = 1, hot_y = 1;
-  uint16_t handler_mask = 0, handler_seg = 0, handler_off = 0;
-  MouseRegs handler_regs;
-  uint64_t generation = 1;
-};
-
-Driver g;
-std::vector<MouseHandlerProc> g_handlers;  // offsets 1..n in kHandlerSegment
-
-
-// The driver's own state goes back to what reset leaves; the buttons held and
-// the presence of a mouse are the hardware's and stay.
-void reset_driver() {
-  g.show = -1;
-  g.x = 320;
-  g.y = 240;
-  g.min_x = 0;
-  g.max_x = 639;
-  g.min_y = 0;
-  g.max_y = 479;
-  for (auto& c : g.counts) c = ButtonCounts{};
-  g.ratio_x = 8;
-  g.ratio_y = 16;
-  g.acc_x = g.acc_y = 0;
-  g.mickeys_x = g.mickeys_y = 0;
-  g.threshold = 64;
-  g.image = kArrowImage;
-  g.hot_x = 1;
-  g.hot_y = 1;
-  g.handler_mask = g.handler_seg = g.handler_off = 0;
-  ++g.generation;
-}
+// The part of the machine every call here works on.
+MouseDriverState& g = machine().mouse;
 
 int16_t s16(uint16_t v) { return static_cast<int16_t>(v); }
 uint16_t u16(long v) {
@@ -139,14 +92,14 @@ void button_data(MouseRegs& r, bool press) {
 void farpointer(MouseHandlerProc fn, uint16_t* seg, uint16_t* off) {
   uint16_t s = 0, o = 0;
   if (fn) {
-    auto it = std::find(g_handlers.begin(), g_handlers.end(), fn);
-    if (it == g_handlers.end() && g_handlers.size() < 0xfffe) {
-      g_handlers.push_back(fn);
-      it = g_handlers.end() - 1;
+    auto it = std::find(g.handlers.begin(), g.handlers.end(), fn);
+    if (it == g.handlers.end() && g.handlers.size() < 0xfffe) {
+      g.handlers.push_back(fn);
+      it = g.handlers.end() - 1;
     }
-    if (it != g_handlers.end()) {
+    if (it != g.handlers.end()) {
       s = kHandlerSegment;
-      o = static_cast<uint16_t>(it - g_handlers.begin() + 1);
+      o = static_cast<uint16_t>(it - g.handlers.begin() + 1);
     }
   }
   if (seg) *seg = s;
@@ -154,8 +107,8 @@ void farpointer(MouseHandlerProc fn, uint16_t* seg, uint16_t* off) {
 }
 
 MouseHandlerProc handlerat(uint16_t seg, uint16_t off) {
-  if (seg != kHandlerSegment || off == 0 || off > g_handlers.size()) return nullptr;
-  return g_handlers[off - 1];
+  if (seg != kHandlerSegment || off == 0 || off > g.handlers.size()) return nullptr;
+  return g.handlers[off - 1];
 }
 
 const MouseRegs& handlerregs() { return g.handler_regs; }
@@ -169,7 +122,7 @@ void int33(MouseRegs& r, const uint16_t* image) {
   }
   switch (r.ax) {
     case 0x00:
-      reset_driver();
+      g.reset_driver();
       r.ax = 0xffff;
       r.bx = kButtons;
       break;
@@ -325,10 +278,32 @@ void mouse_pointer_hotspot(int* hx, int* hy) {
 
 uint64_t mouse_generation() { return g.generation; }
 
-void resetmouse() {
-  g.buttons = 0;
-  g.have_input = false;
-  g.handler_regs = MouseRegs{};
+void MouseDriverState::reset_driver() {
+  show = -1;
+  x = 320;
+  y = 240;
+  min_x = 0;
+  max_x = 639;
+  min_y = 0;
+  max_y = 479;
+  for (auto& c : counts) c = ButtonCounts{};
+  ratio_x = 8;
+  ratio_y = 16;
+  acc_x = acc_y = 0;
+  mickeys_x = mickeys_y = 0;
+  threshold = 64;
+  image = kArrowImage;
+  hot_x = 1;
+  hot_y = 1;
+  handler_mask = handler_seg = handler_off = 0;
+  ++generation;
+}
+
+void MouseDriverState::power_on() {
+  buttons = 0;
+  have_input = false;
+  handler_regs = MouseRegs{};
+  handlers.clear();
   reset_driver();
 }
 

@@ -44,6 +44,4 @@ const uint16_t* mouse_pointer_image();
 void mouse_pointer_hotspot(int* hx, int* hy);
 uint64_t mouse_generation();  // moves whenever the pointer's look or place changed
 
-void resetmouse();  // back to power-on state (tests, fresh starts)
-
 }  // namespace platform

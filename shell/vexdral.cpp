@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "screen/tdisplay.h"
 #include "shell/routes.h"
 
@@ -128,6 +129,10 @@ int shell::main() {
   Command.SetDefaults();
   mouse.Show();
   FileMan.LoadCFG();
+  // Files whose writing a kill or a crash cut short leave temporary files
+  // beside them in the two directories the system writes in.
+  dos_remove_leftovers(FileMan.POVExePath);
+  dos_remove_leftovers(FileMan.VexdralPath);
   if (Command.RealVersion == 1 && Command.VersionNum == 2) Command.VersionNum = 1;
   filework::GoTo(FileMan.POVExePath);
   FileMan.PaintFileWindow();
@@ -224,7 +229,7 @@ void DestroyGlobals() {
 }
 
 int RunSystem() {
-  resetgraphics();
+  reset_machine();
   set_quit_hook(WindowClosed);
   int status = 0;
   try {

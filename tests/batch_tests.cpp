@@ -29,15 +29,11 @@ using namespace std::string_literals;
 using platform::BatchOutcome;
 using platform::ProgramCall;
 using platform::ProgramResult;
+using testsupport::Cwd;
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string Cwd() {
-  char buf[100];
-  return platform::dos_getcwd(buf, sizeof buf) ? buf : "(none)";
 }
 
 // Batch files and program files from a table; a log of what happened.
@@ -76,21 +72,19 @@ class TableHost : public platform::BatchHost {
   void Say(const std::string& line) override { log.push_back("say " + line); }
 };
 
-class BatchTest : public ::testing::Test {
+class BatchTest : public testsupport::HomeDriveTest {
  protected:
-  void SetUp() override {
-    platform::dos_unmount_all();
-    platform::dos_mount('C', c_.path());
+  void SetUp() override { Start(); }
+  // A fresh machine in the home, with D: besides it and C:\VEXDRAL current.
+  void Start() {
+    testsupport::FreshMachine();
+    home_.Mount({"C:\\VEXDRAL", "C:\\POV", "C:\\POV\\SCENES"});
     platform::dos_mount('D', d_.path());
-    platform::resetdos();
-    for (const char* dir : {"C:\\VEXDRAL", "C:\\POV", "C:\\POV\\SCENES", "D:\\WORK"}) {
-      ASSERT_EQ(platform::dos_mkdir(dir), 0) << dir;
-    }
+    fs::create_directories(d_.file("WORK"));
     platform::setdisk(2);
     ASSERT_EQ(platform::dos_chdir("C:\\VEXDRAL"), 0);
   }
-  void TearDown() override { platform::dos_unmount_all(); }
-  testsupport::TempDir c_, d_;
+  testsupport::TempDir d_;
   TableHost host_;
 };
 
@@ -165,9 +159,7 @@ TEST_F(BatchTest, EachKindOfLineDoesWhatDosDoes) {
       {"Ctrl-Z ends the file", {"@ECHO OFF", "ECHO a\x1a", "ECHO b"}, {"say a"}},
   };
   for (const LineCase& c : cases) {
-    platform::resetdos();
-    platform::setdisk(2);
-    platform::dos_chdir("C:\\VEXDRAL");
+    Start();
     TableHost host;
     host.programs = {"C:\\VEXDRAL\\VEXDRAL.EXE", "C:\\POV\\POVRAY.EXE", "C:\\POV\\TOOL.COM",
                      "C:\\POV\\TOOL.EXE"};
@@ -256,8 +248,8 @@ TEST(OutputFilterTest, ControlSequencesGoAndTextStays) {
 
 class TextScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::resetconsole(false); }
-  void TearDown() override { platform::resetconsole(false); }
+  void SetUp() override { testsupport::FreshMachine(); }
+  void TearDown() override { testsupport::FreshMachine(); }
   void Write(const std::string& s) { platform::textscreen_write(s.data(), s.size()); }
   testsupport::TempDir dir_;
 };
@@ -306,24 +298,16 @@ TEST_F(TextScreenTest, AFileMadeByHandIsCutToTheScreenAndAMissingOneChangesNothi
 
 // --- Child processes. ---
 
-class ChildTest : public ::testing::Test {
+class ChildTest : public testsupport::HomeDriveTest {
  protected:
   void SetUp() override {
-    platform::resetconsole(false);
-    platform::dos_unmount_all();
-    platform::dos_mount('C', c_.path());
-    platform::resetdos();
+    HomeDriveTest::SetUp();
     ASSERT_EQ(platform::dos_mkdir("C:\\TOOLS"), 0);
-    platform::setdisk(2);
     ASSERT_EQ(platform::dos_chdir("C:\\TOOLS"), 0);
-  }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    platform::resetconsole(false);
   }
   // A program of the host, under a DOS name in C:\TOOLS.
   void Link(const std::string& dos_name, const std::string& program) {
-    fs::create_symlink(host::find_program(program), c_.file("TOOLS/" + dos_name));
+    fs::create_symlink(host::find_program(program), home_.file("TOOLS/" + dos_name));
   }
   static host::ChildRun Child(std::vector<std::string> args) {
     host::ChildRun run;
@@ -332,7 +316,6 @@ class ChildTest : public ::testing::Test {
     return run;
   }
   std::vector<std::string> Screen() { return platform::textscreen_lines(); }
-  testsupport::TempDir c_;
 };
 
 TEST_F(ChildTest, OutputGoesToTheTerminalAsItIsAndToTheTextScreenWithoutControls) {
@@ -351,14 +334,14 @@ TEST_F(ChildTest, OutputGoesToTheTerminalAsItIsAndToTheTextScreenWithoutControls
 
 TEST_F(ChildTest, ErrorOutputTheExitStatusTheDirectoryAndTheEnvironment) {
   ::testing::internal::CaptureStderr();
-  const host::ChildStatus ls = host::run_child(Child({"ls", c_.file("no-such-file")}));
+  const host::ChildStatus ls = host::run_child(Child({"ls", home_.file("no-such-file")}));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ls.exit_status, 2);
   EXPECT_NE(err.find("no-such-file"), std::string::npos) << err;
   EXPECT_NE(Screen()[0].find("no-such-file"), std::string::npos) << Screen()[0];
 
   host::ChildRun pwd = Child({"pwd"});
-  pwd.directory = c_.file("TOOLS");
+  pwd.directory = home_.file("TOOLS");
   pwd.environment = {{"VEXDRAL_PROBE", "one two"}};
   std::vector<std::string> lines;
   pwd.on_line = [&](const std::string& l) { lines.push_back(l); };
@@ -370,7 +353,7 @@ TEST_F(ChildTest, ErrorOutputTheExitStatusTheDirectoryAndTheEnvironment) {
   EXPECT_EQ(host::run_child(env).exit_status, 0);
   ::testing::internal::GetCapturedStdout();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(c_.file("TOOLS")));
+  EXPECT_EQ(fs::canonical(lines[0]), fs::canonical(home_.file("TOOLS")));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "VEXDRAL_PROBE=one two"), 1);
 
   const host::ChildStatus missing = host::run_child(Child({"/no/such/program"}));
@@ -387,11 +370,11 @@ TEST_F(ChildTest, AHostProgramGetsTheWordsOfItsLineAndTheCurrentDirectory) {
   const std::string out = ::testing::internal::GetCapturedStdout();
   // printf's format serves all its words; without a line end pwd's line follows.
   EXPECT_EQ(out.rfind("<'a|b'><c;d|>", 0), 0u) << out;
-  EXPECT_EQ(fs::canonical(out.substr(13, out.size() - 14)), fs::canonical(c_.file("TOOLS")));
+  EXPECT_EQ(fs::canonical(out.substr(13, out.size() - 14)), fs::canonical(home_.file("TOOLS")));
 }
 
 TEST_F(ChildTest, AFileThatIsNoHostProgramIsReported) {
-  testsupport::WriteFile(c_.file("TOOLS/OLD.EXE"), "MZ not for this machine");
+  testsupport::WriteFile(home_.file("TOOLS/OLD.EXE"), "MZ not for this machine");
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(host::run_host_program("OLD.EXE", ""), -1);
   const std::string out = ::testing::internal::GetCapturedStdout();
@@ -400,7 +383,7 @@ TEST_F(ChildTest, AFileThatIsNoHostProgramIsReported) {
 }
 
 TEST_F(ChildTest, TheEditorOpensTheHostPathOfTheFileInTheTerminal) {
-  testsupport::WriteFile(c_.file("TOOLS/scene.pov"), "sphere {}");
+  testsupport::WriteFile(home_.file("TOOLS/scene.pov"), "sphere {}");
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   {
@@ -409,7 +392,7 @@ TEST_F(ChildTest, TheEditorOpensTheHostPathOfTheFileInTheTerminal) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(host::run_editor("SCENE.POV"), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "[" + c_.file("TOOLS/scene.pov") + "]");
+    EXPECT_EQ(out, "[" + home_.file("TOOLS/scene.pov") + "]");
     EXPECT_EQ(Screen(), std::vector<std::string>{""}) << "the editor's screen is not captured";
 
     testsupport::EnvAs no_visual("VISUAL", nullptr);

@@ -19,12 +19,8 @@ namespace {
 
 class ChoiceTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', home_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\POV");
+  void SetUpFixture() override {
+    home_.Mount();
     FileMan.POVExePath = "C:\\POV";
     Command.RealVersion = 2;
     Command.SetDefaults();
@@ -32,10 +28,6 @@ class ChoiceTest : public testsupport::SystemTest {
     Display.Screen();
     Command.ShowMenu();
     t_ = backend_->clock + 200;
-  }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    SystemTest::TearDown();
   }
   // Input one after the other, 300 ms apart.
   void Click(int x, int y, int button = 0) {
@@ -52,7 +44,6 @@ class ChoiceTest : public testsupport::SystemTest {
   // A click on check box k (0 = first) of a list at (107, 119 + 15 k).
   void ClickBox(int k) { Click(110, 122 + 15 * k); }
   uint64_t t_ = 0;
-  testsupport::TempDir home_;
 };
 
 // --- Palette ---

@@ -17,6 +17,7 @@
 
 namespace {
 
+using testsupport::Cwd;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
@@ -24,11 +25,6 @@ std::string Join(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) out += l + "\r\n";
   return out;
-}
-
-std::string Cwd() {
-  char buf[100];
-  return platform::dos_getcwd(buf, sizeof buf) ? buf : "(none)";
 }
 
 // Every value the file stores, by name, as text: two states are equal when
@@ -132,18 +128,9 @@ std::vector<std::string> DistinctLines() {
 
 class ConfigTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', drive_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\VEXDRAL");
-    platform::dos_mkdir("C:\\POV");
+  void SetUpFixture() override {
+    home_.Mount();
     platform::dos_chdir("C:\\VEXDRAL");
-  }
-  void TearDown() override {
-    SystemTest::TearDown();
-    platform::dos_unmount_all();
   }
   // Fresh global objects, as at a new start.
   void Restart() {
@@ -151,8 +138,7 @@ class ConfigTest : public testsupport::SystemTest {
     BuildGlobals();
     mouse.Enable();
   }
-  std::string Cfg() { return drive_.file("VEXDRAL/VEXDRAL.CFG"); }
-  testsupport::TempDir drive_;
+  std::string Cfg() { return home_.file("VEXDRAL/VEXDRAL.CFG"); }
 };
 
 TEST_F(ConfigTest, SaveWritesLayoutVer13ByteForByte) {
@@ -403,7 +389,7 @@ TEST_F(ConfigTest, ASaveThatCannotBeWrittenSaysSoAndKeepsTheChangesUnsaved) {
     EXPECT_EQ(boxColour, Display.MColor2) << own << ": the message box was up";
     EXPECT_EQ(Cwd(), "C:\\VEXDRAL") << own;
     EXPECT_TRUE(ReadFile(Cfg()).empty()) << own << ": nothing is written elsewhere";
-    EXPECT_TRUE(ReadFile(drive_.file("VEXDRAL.CFG")).empty()) << own;
+    EXPECT_TRUE(ReadFile(home_.file("VEXDRAL.CFG")).empty()) << own;
   }
 }
 

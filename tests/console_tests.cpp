@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "backends/present.h"
 #include "tests/support.h"
 #include "backends/sdl_backend.h"
@@ -22,13 +23,10 @@ using testsupport::IdleHookBackend;
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto b = std::make_unique<IdleHookBackend>();
-    backend_ = b.get();
-    platform::set_backend(std::move(b));
-    platform::resetconsole(false);
+    backend_ = testsupport::FreshMachineOn<IdleHookBackend>();
   }
   void TearDown() override {
-    platform::resetconsole(false);
+    testsupport::FreshMachine();
     platform::set_backend(nullptr);
   }
   static std::string Trimmed(int row) {
@@ -75,11 +73,11 @@ TEST_F(ConsoleTest, ResetDropsKeysAndKeepsTheScreenWhenAsked) {
   platform::cputs_text("kept");
   platform::key_input('q');
   platform::set_shift_state(3);
-  platform::resetconsole(true);
+  platform::reset_machine();
   EXPECT_FALSE(platform::kbhit());
   EXPECT_EQ(platform::bioskey_shift(), 0);
   EXPECT_EQ(Trimmed(1), "kept");
-  platform::resetconsole(false);
+  testsupport::FreshMachine();
   EXPECT_EQ(Trimmed(1), "");
 }
 
@@ -150,7 +148,7 @@ TEST_F(ConsoleTest, ClearBlanksTheScreenAndHomesTheCursor) {
 }
 
 TEST_F(ConsoleTest, PresenterDrawsTheTextScreenCentred) {
-  platform::resetgraphics();
+  platform::reset_machine();
   ASSERT_FALSE(platform::ingraphmode());
   const uint8_t cell[2] = {0xdb, 0x1e};  // full block, yellow on blue
   ASSERT_EQ(platform::puttext(2, 1, 2, 1, cell), 1);
@@ -168,7 +166,7 @@ TEST_F(ConsoleTest, PresenterDrawsTheTextScreenCentred) {
 
 TEST(ConsoleNoBackend, GetchDoesNotWaitForeverWithoutAKeyboard) {
   platform::set_backend(nullptr);
-  platform::resetconsole(false);
+  testsupport::FreshMachine();
   EXPECT_EQ(platform::kbhit(), 0);
   EXPECT_EQ(platform::getch(), 27);
 }

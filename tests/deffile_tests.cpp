@@ -65,21 +65,12 @@ std::string EmptySlots(int n) {
 
 class DefFileTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', dir_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\POV");
-    platform::dos_mkdir("C:\\WORK");
+  void SetUpFixture() override {
+    home_.Mount({"C:\\POV", "C:\\WORK"});
     platform::dos_chdir("C:\\WORK");
     FileMan.POVExePath = "C:\\POV";
     Command.RealVersion = 2;
     Command.SetDefaults();
-  }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    SystemTest::TearDown();
   }
   std::string DefPath(const char* name = "DEFAULT.DEF") {
     return platform::dos_host_path((std::string("C:\\POV\\") + name).c_str());
@@ -89,11 +80,10 @@ class DefFileTest : public testsupport::SystemTest {
     return ReadFile(DefPath(Command.DefFileName));
   }
   void Load(const std::string& bytes, const char* name = "DEFAULT.DEF") {
-    WriteFile(dir_.file(std::string("POV/") + name), bytes);
+    WriteFile(home_.file(std::string("POV/") + name), bytes);
     Command.DefFileName = name;
     Command.LoadDef();
   }
-  testsupport::TempDir dir_;
 };
 
 TEST_F(DefFileTest, TheDefaultSetIsWrittenToTheByte) {
@@ -475,7 +465,7 @@ TEST_F(DefFileTest, SavingLeavesTheWorkingDirectoryAndWritesOnlyInPovRaysDirecto
   ASSERT_NE(platform::dos_getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_STREQ(cwd, "C:\\WORK");
   EXPECT_FALSE(ReadFile(DefPath()).empty());
-  EXPECT_TRUE(ReadFile(dir_.file("WORK/DEFAULT.DEF")).empty());
+  EXPECT_TRUE(ReadFile(home_.file("WORK/DEFAULT.DEF")).empty());
 
   // Without POV-Ray's directory nothing is written anywhere.
   FileMan.POVExePath = "C:\\GONE";
@@ -483,7 +473,7 @@ TEST_F(DefFileTest, SavingLeavesTheWorkingDirectoryAndWritesOnlyInPovRaysDirecto
   Command.CommandChangesMade = 1;
   Command.SaveDef();
   EXPECT_EQ(Command.CommandChangesMade, 0);
-  EXPECT_TRUE(ReadFile(dir_.file("WORK/LOST.DEF")).empty());
+  EXPECT_TRUE(ReadFile(home_.file("WORK/LOST.DEF")).empty());
   ASSERT_NE(platform::dos_getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_STREQ(cwd, "C:\\WORK");
 }
@@ -496,22 +486,22 @@ TEST_F(DefFileTest, SavingNeverFollowsALinkOutOfTheDrive) {
   namespace fs = std::filesystem;
   testsupport::TempDir outside;
   WriteFile(outside.file("victim.txt"), "precious\n");
-  fs::create_symlink(outside.file("victim.txt"), dir_.file("POV/LINKED.DEF"));
+  fs::create_symlink(outside.file("victim.txt"), home_.file("POV/LINKED.DEF"));
   Command.DefFileName = "LINKED.DEF";
   Command.Height = 123;
   Command.SaveDef();
   EXPECT_EQ(ReadFile(outside.file("victim.txt")), "precious\n");
-  EXPECT_FALSE(fs::is_symlink(dir_.file("POV/LINKED.DEF")));
-  EXPECT_NE(ReadFile(dir_.file("POV/LINKED.DEF")).find(" +H123 "), std::string::npos);
+  EXPECT_FALSE(fs::is_symlink(home_.file("POV/LINKED.DEF")));
+  EXPECT_NE(ReadFile(home_.file("POV/LINKED.DEF")).find(" +H123 "), std::string::npos);
 
-  WriteFile(dir_.file("WORK/REAL.DEF"), "old\r\n");
-  fs::create_symlink("../WORK/REAL.DEF", dir_.file("POV/INSIDE.DEF"));
+  WriteFile(home_.file("WORK/REAL.DEF"), "old\r\n");
+  fs::create_symlink("../WORK/REAL.DEF", home_.file("POV/INSIDE.DEF"));
   Command.DefFileName = "INSIDE.DEF";
   Command.SaveDef();
-  EXPECT_TRUE(fs::is_symlink(dir_.file("POV/INSIDE.DEF")));
-  EXPECT_NE(ReadFile(dir_.file("WORK/REAL.DEF")).find(" +H123 "), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(home_.file("POV/INSIDE.DEF")));
+  EXPECT_NE(ReadFile(home_.file("WORK/REAL.DEF")).find(" +H123 "), std::string::npos);
 
-  fs::create_directory_symlink(outside.path(), dir_.file("POV/AWAY"));
+  fs::create_directory_symlink(outside.path(), home_.file("POV/AWAY"));
   FileMan.POVExePath = "C:\\POV\\AWAY";
   Command.DefFileName = "AWAY.DEF";
   Command.SaveDef();

@@ -27,22 +27,13 @@ using Expect = std::function<void(const TCommand&)>;
 
 class DispatchTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', home_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\POV");
-    platform::dos_mkdir("C:\\VEXDRAL");
+  void SetUpFixture() override {
+    home_.Mount();
     FileMan.POVExePath = "C:\\POV";
     FileMan.VexdralPath = "C:\\VEXDRAL";
     Quit = 0;
     TrueExit = 1;
     Fresh([](TCommand&) {});
-  }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    SystemTest::TearDown();
   }
   // Default option set with `setup` applied, painted on a fresh screen.
   void Fresh(const Prepare& setup) {
@@ -68,7 +59,6 @@ class DispatchTest : public testsupport::SystemTest {
   }
   // Whether the check box at (x, y) shows its mark.
   static bool Marked(int x, int y) { return PixelAt(x + 4, y + 4) == Display.CColor5; }
-  testsupport::TempDir home_;
 };
 
 // --- Check boxes ---

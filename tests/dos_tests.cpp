@@ -25,9 +25,12 @@
 #include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/machine_internal.h"
+#include "tests/support.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
+using testsupport::Cwd;
 
 namespace {
 
@@ -48,11 +51,6 @@ std::string read_file(const fs::path& p) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-std::string cwd() {
-  char buf[128];
-  return dos_getcwd(buf, sizeof buf) ? buf : "(none)";
 }
 
 std::string curdir(int drive) {
@@ -80,14 +78,12 @@ class DosTest : public ::testing::Test {
     fs::create_directories(d / "X");
     write_file(c / "POV" / "FILE.TXT", "file");
     write_file(tmp / "SECRET.TXT", "outside");
-    dos_unmount_all();
+    testsupport::FreshMachine();
     dos_mount('C', c.string());
     dos_mount('D', d.string());
-    resetdos();
   }
   void TearDown() override {
-    dos_unmount_all();
-    resetdos();
+    testsupport::FreshMachine();
     std::error_code ec;
     fs::permissions(tmp, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(tmp, ec);
@@ -102,10 +98,10 @@ TEST_F(DosTest, CurrentDriveStartsAtCElseTheFirstMounted) {
   dos_unmount_all();
   dos_mount('F', d.string());
   dos_mount('D', c.string());
-  resetdos();
+  machine().dos.restart();
   EXPECT_EQ(getdisk(), 3);
   dos_mount('C', c.string());
-  resetdos();
+  machine().dos.restart();
   EXPECT_EQ(getdisk(), 2);
 }
 
@@ -164,7 +160,7 @@ TEST_F(DosTest, ChdirFollowsDosPathForms) {
   };
   for (const Step& s : steps) {
     EXPECT_EQ(dos_chdir(s.path), s.rc) << "cd " << s.path;
-    EXPECT_EQ(cwd(), s.cwd_after) << "after cd " << s.path;
+    EXPECT_EQ(Cwd(), s.cwd_after) << "after cd " << s.path;
   }
   EXPECT_EQ(dos_chdir(nullptr), -1);
   EXPECT_EQ(curdir(0), "POV\\SCENES");
@@ -175,26 +171,26 @@ TEST_F(DosTest, EachDriveKeepsItsOwnDirectory) {
   ASSERT_EQ(dos_chdir("\\POV"), 0);
   ASSERT_EQ(dos_chdir("D:\\X"), 0);
   EXPECT_EQ(getdisk(), 2) << "a drive in the path does not change the current drive";
-  EXPECT_EQ(cwd(), "C:\\POV");
+  EXPECT_EQ(Cwd(), "C:\\POV");
   EXPECT_EQ(curdir(4), "X");
   EXPECT_EQ(dos_chdir("D:"), 0);
   EXPECT_EQ(curdir(4), "X");
   EXPECT_EQ(dos_chdir("F:"), -1);
   setdisk(3);
-  EXPECT_EQ(cwd(), "D:\\X");
+  EXPECT_EQ(Cwd(), "D:\\X");
   // A relative path with a drive starts at that drive's own directory.
   EXPECT_EQ(dos_host_path("C:FILE.TXT"), (c / "POV" / "FILE.TXT").string());
   EXPECT_EQ(dos_chdir("C:.."), 0);
   EXPECT_EQ(curdir(3), "");
   setdisk(2);
-  EXPECT_EQ(cwd(), "C:\\");
+  EXPECT_EQ(Cwd(), "C:\\");
 }
 
 TEST_F(DosTest, ResetdosGoesBackToTheStartButKeepsTheMounts) {
   ASSERT_EQ(dos_chdir("\\POV\\SCENES"), 0);
   ASSERT_EQ(dos_chdir("D:\\X"), 0);
   setdisk(3);
-  resetdos();
+  machine().dos.restart();
   EXPECT_EQ(getdisk(), 2);
   EXPECT_EQ(curdir(3), "");
   EXPECT_EQ(curdir(4), "");
@@ -219,7 +215,7 @@ TEST_F(DosTest, NoPathLeavesItsMount) {
   for (const Try& t : tries) {
     ASSERT_EQ(dos_chdir("\\POV\\SCENES"), 0);
     EXPECT_EQ(dos_chdir(t.path), 0) << t.path;
-    EXPECT_EQ(cwd(), t.cwd_after) << "after cd " << t.path;
+    EXPECT_EQ(Cwd(), t.cwd_after) << "after cd " << t.path;
   }
   ASSERT_EQ(dos_chdir("\\POV\\SCENES"), 0);
   const char* outside[] = {"..\\..\\..\\SECRET.TXT", "C:\\..\\SECRET.TXT", "\\..\\..\\SECRET.TXT",
@@ -238,9 +234,9 @@ TEST_F(DosTest, AUserLinkMayBeEnteredButDotDotStaysInTheMount) {
   fs::create_directories(tmp / "elsewhere" / "IN");
   fs::create_directory_symlink(tmp / "elsewhere", c / "LINK");
   ASSERT_EQ(dos_chdir("\\LINK\\IN"), 0);
-  EXPECT_EQ(cwd(), "C:\\LINK\\IN");
+  EXPECT_EQ(Cwd(), "C:\\LINK\\IN");
   EXPECT_EQ(dos_chdir("..\\..\\..\\.."), 0);
-  EXPECT_EQ(cwd(), "C:\\");
+  EXPECT_EQ(Cwd(), "C:\\");
 }
 
 TEST_F(DosTest, TooDeepADirectoryIsRefusedAndBuffersAreRespected) {
@@ -252,7 +248,7 @@ TEST_F(DosTest, TooDeepADirectoryIsRefusedAndBuffersAreRespected) {
   }
   fs::create_directories(deep);
   EXPECT_EQ(dos_chdir(dos.c_str()), -1);
-  EXPECT_EQ(cwd(), "C:\\");
+  EXPECT_EQ(Cwd(), "C:\\");
   ASSERT_EQ(dos_chdir("\\POV\\SCENES"), 0);
   char small[10];
   EXPECT_EQ(dos_getcwd(small, sizeof small), nullptr);
@@ -379,7 +375,7 @@ TEST_F(DosTest, TrailingDotsAndBlanksOfANameAreIgnored) {
     EXPECT_EQ(dos_host_path(path), file) << path;
   }
   EXPECT_EQ(dos_chdir("C:\\POV. "), 0);
-  EXPECT_EQ(cwd(), "C:\\POV");
+  EXPECT_EQ(Cwd(), "C:\\POV");
   std::FILE* f = dos_fopen("C:\\POV\\FILE.TXT.", "r");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
@@ -785,22 +781,15 @@ TEST_F(DosTest, WritingReplacesTheOldFileOnlyAtClose) {
 
 TEST_F(DosTest, AFailedWriteKeepsTheOldFile) {
   write_file(c / "POV" / "SCENE.DEF", "old\r\n");
-  // Writes beyond the file size limit fail (EFBIG), as on a full disk.
-  struct sigaction ignore {};
-  struct sigaction old_action {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old_action);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  FILE* f = dos_fopen("C:\\POV\\SCENE.DEF", "w");
-  ASSERT_NE(f, nullptr);
-  rlimit small = old_limit;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  for (int i = 0; i < 1000; ++i) fputs("a line of the new file\n", f);
-  const int rc = fclose(f);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  sigaction(SIGXFSZ, &old_action, nullptr);
+  int rc = 0;
+  {
+    testsupport::FullDisk disk;
+    FILE* f = dos_fopen("C:\\POV\\SCENE.DEF", "w");
+    ASSERT_NE(f, nullptr);
+    disk.Fill(1000);
+    for (int i = 0; i < 1000; ++i) fputs("a line of the new file\n", f);
+    rc = fclose(f);
+  }
   EXPECT_EQ(rc, EOF);
   EXPECT_EQ(read_file(c / "POV" / "SCENE.DEF"), "old\r\n");
   EXPECT_EQ(host_entries(c / "POV"), (std::vector<std::string>{"FILE.TXT", "SCENE.DEF", "SCENES"}));

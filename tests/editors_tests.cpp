@@ -26,20 +26,12 @@ using Op = void (TCommand::*)();
 
 class EditorTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', home_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\POV");
+  void SetUpFixture() override {
+    home_.Mount();
     Command.RealVersion = 2;
     Command.SetDefaults();
     Display.Screen();
     Command.ShowMenu();
-  }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    SystemTest::TearDown();
   }
   uint64_t Now() const { return backend_->clock; }
   // Each character of `text` as a key, 30 ms apart, from t on ("\r" is Enter).
@@ -63,7 +55,6 @@ class EditorTest : public testsupport::SystemTest {
     (Command.*box)();
     return shot;
   }
-  testsupport::TempDir home_;
 };
 
 // One typed value: accepted with a stored value, or refused with a box (the

@@ -24,13 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Cwd;
 using testsupport::PixelAt;
 using testsupport::WriteFile;
-
-std::string Cwd() {
-  char buf[100];
-  return platform::dos_getcwd(buf, sizeof buf) ? buf : "(none)";
-}
 
 std::vector<std::string> Listing() {
   std::vector<std::string> out;
@@ -73,27 +69,19 @@ void Snap(const std::string& name) {
 
 class FileWindowTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', drive_.path());
-    platform::resetdos();
-    fs::create_directory(drive_.file("W"));
+  void SetUpFixture() override {
+    home_.Mount({"C:\\W"});
     ASSERT_EQ(platform::dos_chdir("C:\\W"), 0);
     FileMan.NDrives = static_cast<uint16_t>(platform::dos_logical_drives());
     Display.Screen();
     t_ = backend_->clock;
   }
-  void TearDown() override {
-    SystemTest::TearDown();
-    platform::dos_unmount_all();
-  }
   // Host files in C:\W.
   void Files(const std::vector<std::string>& names) {
-    for (const std::string& n : names) WriteFile(drive_.file("W/" + n), "");
+    for (const std::string& n : names) WriteFile(home_.file("W/" + n), "");
   }
   void Dirs(const std::vector<std::string>& names) {
-    for (const std::string& n : names) fs::create_directory(drive_.file("W/" + n));
+    for (const std::string& n : names) fs::create_directory(home_.file("W/" + n));
   }
   // Places the mouse's remembered press at (x, y).
   void PressAt(int x, int y) {
@@ -102,7 +90,6 @@ class FileWindowTest : public testsupport::SystemTest {
     platform::mouse_input_button(0, false);
     mouse.Pressed(0);
   }
-  testsupport::TempDir drive_;
   uint64_t t_ = 0;
 };
 

@@ -30,13 +30,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Cwd;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-std::string Cwd() {
-  char buf[100];
-  return platform::dos_getcwd(buf, sizeof buf) ? buf : "(none)";
-}
 
 // Places of the dialogs.
 constexpr int kFoundOk[2] = {320, 270};
@@ -48,20 +44,11 @@ constexpr int kDialogSecond[2] = {410, 216};
 
 class FirstUseTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', drive_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\VEXDRAL");
-    platform::dos_mkdir("C:\\POV");
-    WriteFile(drive_.file("POV/POVRAY.EXE"), "stand-in");
+  void SetUpFixture() override {
+    home_.Mount();
+    WriteFile(home_.file("POV/POVRAY.EXE"), "stand-in");
     platform::dos_chdir("C:\\VEXDRAL");
     t_ = backend_->clock;
-  }
-  void TearDown() override {
-    SystemTest::TearDown();
-    platform::dos_unmount_all();
   }
   void Click(uint64_t at, const int (&p)[2], int button = 0) {
     backend_->Click(t_ + at, p[0], p[1], button);
@@ -81,12 +68,11 @@ class FirstUseTest : public testsupport::SystemTest {
     }
     return -1;
   }
-  testsupport::TempDir drive_;
   uint64_t t_ = 0;
 };
 
 TEST_F(FirstUseTest, SearchFindsAnEntryOfADirectoryInAnyCase) {
-  WriteFile(drive_.file("VEXDRAL/VEXDRAL.EXE"), "");
+  WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "");
   testsupport::TempDir other;
   platform::dos_mount('D', other.path());
   platform::dos_mkdir("D:\\WORK");
@@ -132,19 +118,19 @@ TEST_F(FirstUseTest, StartBatHasItsFiveLines) {
     platform::dos_chdir("C:\\POV");
     FileMan.VexdralPath = c.own;
     FileMan.SaveStartBat();
-    EXPECT_EQ(ReadFile(drive_.file(c.file)), c.want) << c.own;
+    EXPECT_EQ(ReadFile(home_.file(c.file)), c.want) << c.own;
     EXPECT_EQ(Cwd(), "C:\\POV") << c.own;
   }
   // A directory that cannot be entered gets nothing, nor does any other.
-  fs::remove(drive_.file("START.BAT"));
+  fs::remove(home_.file("START.BAT"));
   FileMan.VexdralPath = "C:\\MISSING";
   FileMan.SaveStartBat();
-  EXPECT_FALSE(fs::exists(drive_.file("START.BAT")));
-  EXPECT_FALSE(fs::exists(drive_.file("POV/START.BAT")));
+  EXPECT_FALSE(fs::exists(home_.file("START.BAT")));
+  EXPECT_FALSE(fs::exists(home_.file("POV/START.BAT")));
 }
 
 TEST_F(FirstUseTest, TypingTheLocationSavesTheConfigurationAndStartBat) {
-  WriteFile(drive_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
+  WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
   Click(500, kFoundOk);  // "FOUND: VEXDRAL.EXE"
   Click(1500, kPovBox);
   Type(2000, "c:\\pov");
@@ -152,16 +138,16 @@ TEST_F(FirstUseTest, TypingTheLocationSavesTheConfigurationAndStartBat) {
   EXPECT_EQ(LoadCfg(), -1);
   EXPECT_STREQ(FileMan.VexdralPath, "C:\\VEXDRAL");
   EXPECT_STREQ(FileMan.POVExePath, "c:\\pov") << "kept as typed";
-  const std::string cfg = ReadFile(drive_.file("VEXDRAL/VEXDRAL.CFG"));
+  const std::string cfg = ReadFile(home_.file("VEXDRAL/VEXDRAL.CFG"));
   EXPECT_EQ(cfg.rfind("VER1.3\r\nC:\\VEXDRAL\r\nc:\\pov\r\n00\r\n", 0), 0u) << cfg;
-  EXPECT_EQ(ReadFile(drive_.file("VEXDRAL/START.BAT")),
+  EXPECT_EQ(ReadFile(home_.file("VEXDRAL/START.BAT")),
             "@ECHO OFF\r\nC:\r\ncd\\VEXDRAL\r\nVEXDRAL.EXE /s \r\nE.BAT\r\n");
   EXPECT_EQ(Command.ConfigChangesMade, 0);
   EXPECT_EQ(Cwd(), "C:\\VEXDRAL");
 }
 
 TEST_F(FirstUseTest, WithoutTheProgramInTheStartDirectoryBothPathsAreTyped) {
-  WriteFile(drive_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
+  WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
   platform::dos_chdir("C:\\POV");  // started from elsewhere
   int shown = -1;
   backend_->At(t_ + 400, [&] { shown = testsupport::PixelAt(240, 230); });
@@ -175,22 +161,22 @@ TEST_F(FirstUseTest, WithoutTheProgramInTheStartDirectoryBothPathsAreTyped) {
   EXPECT_EQ(shown, Display.MColor2) << "the message box was up";
   EXPECT_STREQ(FileMan.VexdralPath, "C:\\VEXDRAL");
   EXPECT_STREQ(FileMan.POVExePath, "C:\\POV");
-  EXPECT_FALSE(ReadFile(drive_.file("VEXDRAL/VEXDRAL.CFG")).empty());
-  EXPECT_FALSE(ReadFile(drive_.file("VEXDRAL/START.BAT")).empty());
+  EXPECT_FALSE(ReadFile(home_.file("VEXDRAL/VEXDRAL.CFG")).empty());
+  EXPECT_FALSE(ReadFile(home_.file("VEXDRAL/START.BAT")).empty());
 }
 
 TEST_F(FirstUseTest, OkWithAnEmptyPathSavesNothing) {
-  WriteFile(drive_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
+  WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
   Click(500, kFoundOk);
   Click(1500, kDialogOk);
   EXPECT_EQ(LoadCfg(), -1);
   EXPECT_STREQ(FileMan.POVExePath, "");
-  EXPECT_FALSE(fs::exists(drive_.file("VEXDRAL/VEXDRAL.CFG")));
-  EXPECT_FALSE(fs::exists(drive_.file("VEXDRAL/START.BAT")));
+  EXPECT_FALSE(fs::exists(home_.file("VEXDRAL/VEXDRAL.CFG")));
+  EXPECT_FALSE(fs::exists(home_.file("VEXDRAL/START.BAT")));
 }
 
 TEST_F(FirstUseTest, AWrongPathIsRefusedAndTheEntryRepeats) {
-  WriteFile(drive_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
+  WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
   Click(500, kFoundOk);
   Click(1500, kPovBox);
   Type(2000, "C:\\VEXDRAL");  // holds no POVRAY.EXE
@@ -204,7 +190,7 @@ TEST_F(FirstUseTest, AWrongPathIsRefusedAndTheEntryRepeats) {
 }
 
 TEST_F(FirstUseTest, APathWithoutItsRootIsStoredAsTheFullPathFound) {
-  WriteFile(drive_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
+  WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
   struct Case {
     const char* typed;
     const char* stored;
@@ -227,7 +213,7 @@ TEST_F(FirstUseTest, APathWithoutItsRootIsStoredAsTheFullPathFound) {
 }
 
 TEST_F(FirstUseTest, ExitEndsTheSystemWithStatusOne) {
-  WriteFile(drive_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
+  WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
   platform::textscreen_clear();
   Click(500, kFoundOk);
   Click(1500, kDialogSecond);
@@ -239,13 +225,13 @@ TEST_F(FirstUseTest, ExitEndsTheSystemWithStatusOne) {
   }
   EXPECT_TRUE(said);
   EXPECT_EQ(Cwd(), "C:\\VEXDRAL");
-  EXPECT_FALSE(fs::exists(drive_.file("VEXDRAL/VEXDRAL.CFG")));
-  EXPECT_FALSE(fs::exists(drive_.file("VEXDRAL/START.BAT")));
+  EXPECT_FALSE(fs::exists(home_.file("VEXDRAL/VEXDRAL.CFG")));
+  EXPECT_FALSE(fs::exists(home_.file("VEXDRAL/START.BAT")));
 }
 
 TEST_F(FirstUseTest, TheMenuDialogsCancelRestoresBothPaths) {
   platform::dos_mkdir("C:\\POV2");
-  WriteFile(drive_.file("POV2/POVRAY.EXE"), "");
+  WriteFile(home_.file("POV2/POVRAY.EXE"), "");
   FileMan.POVExePath = "C:\\POV";
   FileMan.VexdralPath = "C:\\VEXDRAL";
   Click(500, kPovBox);
@@ -254,13 +240,13 @@ TEST_F(FirstUseTest, TheMenuDialogsCancelRestoresBothPaths) {
   FileMan.GetProgramLocations();
   EXPECT_STREQ(FileMan.POVExePath, "C:\\POV");
   EXPECT_STREQ(FileMan.VexdralPath, "C:\\VEXDRAL");
-  EXPECT_FALSE(fs::exists(drive_.file("VEXDRAL/VEXDRAL.CFG")));
+  EXPECT_FALSE(fs::exists(home_.file("VEXDRAL/VEXDRAL.CFG")));
 }
 
 TEST_F(FirstUseTest, ARightClickCancelsTheEntryOfOneBoxOnly) {
   platform::dos_mkdir("C:\\POV2");
-  WriteFile(drive_.file("POV2/POVRAY.EXE"), "");
-  WriteFile(drive_.file("VEXDRAL/VEXDRAL.EXE"), "");
+  WriteFile(home_.file("POV2/POVRAY.EXE"), "");
+  WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "");
   FileMan.POVExePath = "C:\\POV";
   FileMan.VexdralPath = "C:\\VEXDRAL";
   Click(500, kPovBox);
@@ -270,8 +256,8 @@ TEST_F(FirstUseTest, ARightClickCancelsTheEntryOfOneBoxOnly) {
   FileMan.GetProgramLocations();
   EXPECT_STREQ(FileMan.POVExePath, "C:\\POV");
   // O.K. saved the configuration and START.BAT.
-  EXPECT_EQ(ReadFile(drive_.file("VEXDRAL/VEXDRAL.CFG")).rfind("VER1.3\r\nC:\\VEXDRAL\r\nC:\\POV\r\n", 0), 0u);
-  EXPECT_FALSE(ReadFile(drive_.file("VEXDRAL/START.BAT")).empty());
+  EXPECT_EQ(ReadFile(home_.file("VEXDRAL/VEXDRAL.CFG")).rfind("VER1.3\r\nC:\\VEXDRAL\r\nC:\\POV\r\n", 0), 0u);
+  EXPECT_FALSE(ReadFile(home_.file("VEXDRAL/START.BAT")).empty());
 }
 
 TEST_F(FirstUseTest, TheDialogLeavesTheScreenAsItFoundIt) {
@@ -305,11 +291,8 @@ TEST_F(FirstUseTest, TheDialogLeavesTheScreenAsItFoundIt) {
 
 class HomeLayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::dos_unmount_all(); }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    platform::resetdos();
-  }
+  void SetUp() override { testsupport::FreshMachine(); }
+  void TearDown() override { testsupport::FreshMachine(); }
   testsupport::TempDir tmp_;
   std::string home_ = tmp_.path() + "/home";
 };
@@ -393,10 +376,6 @@ int RunProgram(const std::vector<std::string>& args) {
 
 class FirstStartTest : public testsupport::SystemTest {
  protected:
-  void TearDown() override {
-    SystemTest::TearDown();
-    platform::dos_unmount_all();
-  }
   testsupport::TempDir tmp_;
 };
 

@@ -17,8 +17,7 @@ using testsupport::PixelAt;
 
 class FormTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
+  void SetUpFixture() override {
     Command.RealVersion = 2;
     Command.SetDefaults();
   }

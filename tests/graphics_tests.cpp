@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ class GraphicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_backend(nullptr);
-    resetgraphics();
+    reset_machine();
   }
   void TearDown() override {
-    resetgraphics();
+    reset_machine();
     set_backend(nullptr);
   }
   FakeScreen* InstallScreen() {
@@ -231,7 +232,7 @@ TEST_F(GraphicsPrimitives, PixelsOutsideTheScreenAreNeitherWrittenNorRead) {
 TEST_F(GraphicsPrimitives, BarFillsBothCornersWhicheverWayTheyAreGiven) {
   const int corners[][4] = {{10, 20, 15, 25}, {15, 25, 10, 20}, {15, 20, 10, 25}, {10, 25, 15, 20}};
   for (const auto& c : corners) {
-    resetgraphics();
+    reset_machine();
     setcolor(RED);  // the outline colour plays no part
     setfillstyle(SOLID_FILL, GREEN);
     bar(c[0], c[1], c[2], c[3]);
@@ -264,7 +265,7 @@ TEST_F(GraphicsPrimitives, BarsAreClippedAtTheEdges) {
       {-20, -20, -1, -1, 1, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    resetgraphics();
+    reset_machine();
     setfillstyle(SOLID_FILL, CYAN);
     bar(c.l, c.t, c.r, c.b);
     if (c.el > c.er) EXPECT_EQ(Ink().count, 0) << c.l << "," << c.t;
@@ -275,7 +276,7 @@ TEST_F(GraphicsPrimitives, BarsAreClippedAtTheEdges) {
 TEST_F(GraphicsPrimitives, RectangleIsTheOutlineOnly) {
   const int corners[][4] = {{10, 10, 20, 15}, {20, 15, 10, 10}};
   for (const auto& c : corners) {
-    resetgraphics();
+    reset_machine();
     setcolor(LIGHTBLUE);
     rectangle(c[0], c[1], c[2], c[3]);
     const Box ink = Ink();
@@ -303,7 +304,7 @@ TEST_F(GraphicsPrimitives, LinesIncludeBothEndsAndOnePixelPerStep) {
       {7, 7, 7, 7},                                                           // a point
   };
   for (const auto& l : lines) {
-    resetgraphics();
+    reset_machine();
     setcolor(YELLOW);
     line(l[0], l[1], l[2], l[3]);
     SCOPED_TRACE(::testing::Message() << "line " << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
@@ -341,23 +342,23 @@ TEST_F(GraphicsPrimitives, LinesAreClippedAtTheEdges) {
   line(-100, 240, 800, 240);
   ExpectOnlyRect(0, 240, 639, 240, WHITE);
 
-  resetgraphics();
+  reset_machine();
   line(INT_MIN, 3, INT_MAX, 3);
   ExpectOnlyRect(0, 3, 639, 3, WHITE);
 
-  resetgraphics();
+  reset_machine();
   line(5, INT_MAX, 5, INT_MIN);
   ExpectOnlyRect(5, 0, 5, 479, WHITE);
 
   // A diagonal from far away: exactly the pixels (i, i) that are on the screen.
   for (const int far : {1000, 2000000000}) {
-    resetgraphics();
+    reset_machine();
     line(-far, -far, far, far);
     EXPECT_EQ(Ink().count, kScreenHeight) << far;
     for (int i = 0; i < kScreenHeight; ++i) EXPECT_EQ(getpixel(i, i), WHITE) << far << " at " << i;
   }
 
-  resetgraphics();
+  reset_machine();
   line(-50, -10, -1, 470);  // wholly outside
   line(700, 500, 900, 900);
   EXPECT_EQ(Ink().count, 0);
@@ -384,7 +385,7 @@ TEST_F(GraphicsPrimitives, GenerationMovesOnEveryCallThatMayDraw) {
       {"cleardevice", [] { cleardevice(); }},
       {"outtextxy", [] { outtextxy(0, 0, "A"); }},
       {"outtext", [] { outtext("A"); }},
-      {"resetgraphics", [] { resetgraphics(); }},
+      {"reset_machine", [] { reset_machine(); }},
   };
   for (const auto& [name, call] : drawing) {
     const uint64_t before = framebuffergeneration();
@@ -436,7 +437,7 @@ TEST_F(GraphicsText, GlyphIsDrawnPixelExactFromItsTopLeftCorner) {
   EXPECT_LE(ink.bottom, 17);
   ExpectBitmapText("I", 10, 10, 1, LIGHTGREEN);
 
-  resetgraphics();
+  reset_machine();
   outtextxy(3, 200, "Hello, 123 \xB3\xDB");  // code page 437 box and block characters too
   ExpectBitmapText("Hello, 123 \xB3\xDB", 3, 200, 1, WHITE);
 }
@@ -444,7 +445,7 @@ TEST_F(GraphicsText, GlyphIsDrawnPixelExactFromItsTopLeftCorner) {
 TEST_F(GraphicsText, SizeScalesEveryPixelToASquare) {
   RequireBitmapFont();
   for (int n : {2, 3}) {
-    resetgraphics();
+    reset_machine();
     settextstyle(DEFAULT_FONT, HORIZ_DIR, n);
     outtextxy(40, 50, "Ag");
     ExpectBitmapText("Ag", 40, 50, n, WHITE);
@@ -471,7 +472,7 @@ TEST_F(GraphicsText, JustificationPlacesTheTextBox) {
   const int dy[] = {0, -4, -8};
   for (int h = 0; h < 3; ++h)
     for (int v = 0; v < 3; ++v) {
-      resetgraphics();
+      reset_machine();
       settextjustify(horiz[h], vert[v]);
       outtextxy(100, 100, "HI");
       SCOPED_TRACE(::testing::Message() << "justify " << horiz[h] << "," << vert[v]);
@@ -498,10 +499,10 @@ TEST_F(GraphicsText, TextIsClippedAtTheEdges) {
   RequireBitmapFont();
   outtextxy(-4, -3, "WM");
   ExpectBitmapText("WM", -4, -3, 1, WHITE);
-  resetgraphics();
+  reset_machine();
   outtextxy(636, 476, "WM");
   ExpectBitmapText("WM", 636, 476, 1, WHITE);
-  resetgraphics();
+  reset_machine();
   outtextxy(INT_MAX - 3, INT_MIN, "far away");
   outtextxy(0, 0, nullptr);
   EXPECT_EQ(Ink().count, 0);
@@ -562,7 +563,7 @@ TEST_F(GraphicsStroked, InkStaysInsideTheTextBoxForEverySizeAndJustification) {
   for (const Size& s : sizes)
     for (int h : horiz)
       for (int v : vert) {
-        resetgraphics();
+        reset_machine();
         settextstyle(COMPLEX_FONT, HORIZ_DIR, s.charsize);
         setusercharsize(s.mx, s.dx, s.my, s.dy);
         settextjustify(h, v);
@@ -634,7 +635,7 @@ TEST_F(GraphicsStroked, WithoutTheFontTheBitmapFontStandsIn) {
     outtextxy(245, 6, "VEXDRAL");
     ExpectBitmapText("VEXDRAL", 245, 6, 1, WHITE);
   }
-  resetgraphics();
+  reset_machine();
   EXPECT_TRUE(strokedfontavailable());
 }
 
@@ -710,7 +711,7 @@ TEST_F(GraphicsImage, PutimageIsClippedAtTheEdges) {
   std::vector<uint8_t> image(imagesize(0, 0, 19, 19));
   getimage(100, 100, 119, 119, image.data());
   const std::vector<uint8_t> source = Snapshot();
-  resetgraphics();
+  reset_machine();
   putimage(630, 470, image.data(), COPY_PUT);
   putimage(-10, -15, image.data(), COPY_PUT);
   putimage(INT_MAX - 5, INT_MIN + 5, image.data(), COPY_PUT);

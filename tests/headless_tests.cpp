@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "backends/headless.h"
 #include "host/launcher.h"
 #include "platform/mousedrv.h"
@@ -175,15 +176,13 @@ class HeadlessRunTest : public ::testing::Test {
   }
   void SetUp() override {
     platform::mouse_set_present(true);
-    platform::resetmouse();
-    platform::resetconsole(false);
+    testsupport::FreshMachine();
     platform::MouseRegs r;
     platform::int33(r);  // reset
   }
   void TearDown() override {
     platform::set_backend(nullptr);
-    platform::resetmouse();
-    platform::resetconsole(false);
+    testsupport::FreshMachine();
   }
   static platform::MouseRegs Ask(uint16_t service, uint16_t bx = 0) {
     platform::MouseRegs r;
@@ -285,7 +284,7 @@ TEST_F(HeadlessRunTest, SnapWritesTheFramebufferWithoutThePointer) {
   testsupport::TempDir dir;
   std::string file = dir.file("shot.png");
   HeadlessBackend* b = Start("move 50 50\nsnap " + file + "\n");
-  platform::resetgraphics();
+  platform::reset_machine();
   int driver = platform::VGA, mode = platform::VGAHI;
   platform::initgraph(&driver, &mode, "");
   ASSERT_EQ(platform::graphresult(), platform::grOk);
@@ -305,15 +304,14 @@ TEST_F(HeadlessRunTest, SnapWritesTheFramebufferWithoutThePointer) {
   EXPECT_EQ(pixels[50 * 640 + 50], platform::RED);
   EXPECT_EQ(pixels[51 * 640 + 51], platform::RED);
   platform::closegraph();
-  platform::resetgraphics();
+  platform::reset_machine();
 }
 
 TEST_F(HeadlessRunTest, StateLivesOnAcrossStartsOfTheSystem) {
   HeadlessBackend* b = Start("key a\nkey b\n");
   EXPECT_EQ(platform::getch(), 'a');
   // A new start of the system resets its own state but keeps the backend.
-  platform::resetconsole(true);
-  platform::resetmouse();
+  platform::reset_machine();
   EXPECT_EQ(platform::backend(), b);
   EXPECT_EQ(platform::getch(), 'b');
   EXPECT_EQ(b->now(), 1000u);

@@ -12,6 +12,7 @@
 
 #include "files/tfileman.h"
 #include "options/tcommand.h"
+#include "common/wholefile.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "host/launcher.h"
@@ -21,25 +22,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Cwd;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-std::string Cwd() {
-  char buf[100];
-  return platform::dos_getcwd(buf, sizeof buf) ? buf : "(none)";
-}
-
 class LaunchTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', c_.path());
+  void SetUpFixture() override {
+    home_.Mount();
     platform::dos_mount('D', d_.path());
-    platform::resetdos();
-    for (const char* dir : {"C:\\VEXDRAL", "C:\\POV", "D:\\SCENES"}) {
-      ASSERT_EQ(platform::dos_mkdir(dir), 0) << dir;
-    }
+    ASSERT_EQ(platform::dos_mkdir("D:\\SCENES"), 0);
     platform::setdisk(2);
     ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
     Command.SetDefaults();
@@ -51,19 +43,15 @@ class LaunchTest : public testsupport::SystemTest {
     FileMan.POVExePath = "C:\\POV";
     std::strcpy(FileMan.CurrentPath, "C:\\POV");
   }
-  void TearDown() override {
-    SystemTest::TearDown();
-    platform::dos_unmount_all();
-  }
-  std::string EBat() { return ReadFile(c_.file("VEXDRAL/E.BAT")); }
-  testsupport::TempDir c_, d_;
+  std::string EBat() { return ReadFile(home_.file("VEXDRAL/E.BAT")); }
+  testsupport::TempDir d_;
 };
 
 TEST_F(LaunchTest, RunPovSavesTheOptionFileWritesEBatAndEndsTheSystem) {
-  WriteFile(c_.file("VEXDRAL/E.BAT"), "an older and much longer E.BAT that must go whole\r\n\r\n");
+  WriteFile(home_.file("VEXDRAL/E.BAT"), "an older and much longer E.BAT that must go whole\r\n\r\n");
   FileMan.RunPOV();
   EXPECT_EQ(EBat(), "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n");
-  EXPECT_EQ(ReadFile(c_.file("POV/SCENE.DEF")).rfind(" +MV2.0 +ID:\\SCENES\\OBJECT.POV ", 0), 0u);
+  EXPECT_EQ(ReadFile(home_.file("POV/SCENE.DEF")).rfind(" +MV2.0 +ID:\\SCENES\\OBJECT.POV ", 0), 0u);
   EXPECT_EQ(Command.CommandChangesMade, 0);
   EXPECT_EQ(Quit, 1);
   EXPECT_EQ(TrueExit, 0);
@@ -107,7 +95,7 @@ TEST_F(LaunchTest, EveryLaunchWritesTheFrameWithDriveAndCdLines) {
       FileMan.POVExePath = c.work;
       FileMan.RunPOV();
     }
-    const std::string host = c.vexdral == std::string("C:\\") ? ReadFile(c_.file("E.BAT")) : EBat();
+    const std::string host = c.vexdral == std::string("C:\\") ? ReadFile(home_.file("E.BAT")) : EBat();
     EXPECT_EQ(host, c.ebat) << c.what;
     EXPECT_EQ(Quit, 1) << c.what;
     EXPECT_EQ(TrueExit, 0) << c.what;
@@ -142,12 +130,12 @@ TEST_F(LaunchTest, ARootlessDirectoryIsTakenFromItsDrivesCurrentDirectory) {
 }
 
 TEST_F(LaunchTest, WhenEBatCannotBeWrittenTheSystemStillEndsForTheLaunch) {
-  WriteFile(c_.file("VEXDRAL/E.BAT"), "C:\r\nOLD.EXE\r\n");
+  WriteFile(home_.file("VEXDRAL/E.BAT"), "C:\r\nOLD.EXE\r\n");
   FileMan.VexdralPath = "C:\\GONE";
   FileMan.RunPOV();
   EXPECT_EQ(EBat(), "C:\r\nOLD.EXE\r\n");
-  EXPECT_FALSE(fs::exists(c_.file("POV/E.BAT")));
-  EXPECT_FALSE(fs::exists(c_.file("E.BAT")));
+  EXPECT_FALSE(fs::exists(home_.file("POV/E.BAT")));
+  EXPECT_FALSE(fs::exists(home_.file("E.BAT")));
   EXPECT_EQ(Quit, 1);
   EXPECT_EQ(TrueExit, 0);
 }
@@ -159,12 +147,12 @@ TEST_F(LaunchTest, AChangedConfigurationIsOfferedForSavingBeforeTheLaunch) {
     bool saved;
   };
   for (const Answer& a : {Answer{"YES", 260, true}, Answer{"NO", 345, false}}) {
-    fs::remove(c_.file("VEXDRAL/VEXDRAL.CFG"));
+    fs::remove(home_.file("VEXDRAL/VEXDRAL.CFG"));
     Command.ConfigChangesMade = 1;
     backend_->Click(backend_->clock + 300, a.x, 270);
     FileMan.Edit();
     EXPECT_EQ(Command.ConfigChangesMade, 0) << a.name;
-    EXPECT_EQ(fs::exists(c_.file("VEXDRAL/VEXDRAL.CFG")), a.saved) << a.name;
+    EXPECT_EQ(fs::exists(home_.file("VEXDRAL/VEXDRAL.CFG")), a.saved) << a.name;
     EXPECT_EQ(EBat(), "D:\r\ncd\\SCENES\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n")
         << a.name;
   }
@@ -179,7 +167,7 @@ TEST_F(LaunchTest, StartBatStartsTheSystemInItsOwnDirectoryAndHandsOverToEBat) {
     FileMan.VexdralPath = path;
     FileMan.SaveStartBat();
     const std::string host =
-        path == std::string("C:\\") ? c_.file("START.BAT") : c_.file("VEXDRAL/START.BAT");
+        path == std::string("C:\\") ? home_.file("START.BAT") : home_.file("VEXDRAL/START.BAT");
     EXPECT_EQ(ReadFile(host), want) << path;
     EXPECT_EQ(Cwd(), "C:\\POV") << path;
   }
@@ -242,7 +230,7 @@ TEST_F(LaunchTest, SlFlHoldsTheFiveNamesAndComesBackAsItWasWritten) {
   std::strcpy(FileMan.CurrentPath, "C:\\POV");
   platform::dos_chdir("\\");
   FileMan.SaveLast();
-  EXPECT_EQ(ReadFile(c_.file("VEXDRAL/SL.FL")),
+  EXPECT_EQ(ReadFile(home_.file("VEXDRAL/SL.FL")),
             "SCENE.DEF\r\n\r\nOTHER.DEF\r\nA.DEF\r\nLASTONE.DEF\r\n");
   EXPECT_EQ(Cwd(), "C:\\POV") << "back in the file window's directory";
 
@@ -258,20 +246,20 @@ TEST_F(LaunchTest, AMissingOrShortSlFlLeavesWhatItDoesNotHold) {
   FileMan.LoadLast();
   EXPECT_EQ(Now(), (History{"1.DEF", "2.DEF", "3.DEF", "4.DEF", "5.DEF"}));
 
-  WriteFile(c_.file("VEXDRAL/SL.FL"), "AVERYLONGNAME.DEF\r\nTWO.DEF");
+  WriteFile(home_.file("VEXDRAL/SL.FL"), "AVERYLONGNAME.DEF\r\nTWO.DEF");
   FileMan.LoadLast();
   EXPECT_EQ(Now(), (History{"AVERYLONGNAM", "TWO.DEF", "3.DEF", "4.DEF", "5.DEF"}));
 
   FileMan.VexdralPath = "C:\\GONE";
   FileMan.SaveLast();  // nothing written, nothing broken
-  EXPECT_FALSE(fs::exists(c_.file("POV/SL.FL")));
+  EXPECT_FALSE(fs::exists(home_.file("POV/SL.FL")));
   EXPECT_EQ(Cwd(), "C:\\POV");
 }
 
 // --- The buttons on the main screen, through a whole start of the system. ---
 
 TEST_F(LaunchTest, TheRunPovAndEditButtonsLaunchFromTheReloadedOptionFile) {
-  WriteFile(c_.file("POV/SCENE.DEF"),
+  WriteFile(home_.file("POV/SCENE.DEF"),
             " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV +FT +ODATA.TGA +W32 +H24  \r\n");
   FileMan.SaveCFG();
   DestroyGlobals();  // each start of the system builds its own
@@ -287,13 +275,13 @@ TEST_F(LaunchTest, TheRunPovAndEditButtonsLaunchFromTheReloadedOptionFile) {
        "C:\r\ncd\\POV\\SCENES\r\nEdit SPHERE.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n"},
   };
   for (const Button& b : buttons) {
-    WriteFile(c_.file("VEXDRAL/SL.FL"), "SCENE.DEF\r\nOLD.DEF\r\n\r\n\r\n\r\n");
+    WriteFile(home_.file("VEXDRAL/SL.FL"), "SCENE.DEF\r\nOLD.DEF\r\n\r\n\r\n\r\n");
     platform::setdisk(2);
     platform::dos_chdir("C:\\VEXDRAL");
     backend_->Click(backend_->clock + 1000, b.x, b.y);
     EXPECT_EQ(RunSystem(), 0) << b.name;
     EXPECT_EQ(EBat(), b.ebat) << b.name;
-    EXPECT_EQ(ReadFile(c_.file("VEXDRAL/SL.FL")), "SCENE.DEF\r\nOLD.DEF\r\n\r\n\r\n\r\n") << b.name;
+    EXPECT_EQ(ReadFile(home_.file("VEXDRAL/SL.FL")), "SCENE.DEF\r\nOLD.DEF\r\n\r\n\r\n\r\n") << b.name;
     EXPECT_EQ(Cwd(), "C:\\VEXDRAL") << b.name;
   }
 }
@@ -310,11 +298,8 @@ int Launch(std::vector<std::string> args) {
 
 class CycleTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::resetconsole(false); }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    platform::resetconsole(false);
-  }
+  void SetUp() override { testsupport::FreshMachine(); }
+  void TearDown() override { testsupport::FreshMachine(); }
   // Runs vexdral on the home with a script; its exit status. The terminal
   // output is kept in out_.
   int Run(const std::string& script) {
@@ -357,6 +342,33 @@ TEST_F(CycleTest, OneScriptDrivesEveryStartAndAFinalExitEndsTheCycle) {
   EXPECT_EQ(out_, said) << "the batch files run with echo off";
   EXPECT_EQ(ReadFile(home_ + "/textscreen"), Screen());
   EXPECT_NE(Screen().find(said), std::string::npos) << Screen();
+}
+
+TEST_F(CycleTest, AStartRemovesWhatWritesCutShortLeftAndNothingElse) {
+  Configure();
+  // The system's configuration names C:\POV2 as POV-Ray's directory.
+  std::string cfg = ReadFile(own_ + "VEXDRAL.CFG");
+  const std::string pov = "\r\nC:\\POV\r\n";
+  const std::size_t at = cfg.find(pov);
+  ASSERT_NE(at, std::string::npos) << cfg;
+  cfg.replace(at, pov.size(), "\r\nC:\\POV2\r\n");
+  WriteFile(own_ + "VEXDRAL.CFG", cfg);
+  const std::string c = home_ + "/drive_c";
+  fs::create_directories(c + "/POV2");
+  const std::string leftover = std::string(common::kLeftoverPrefix) + "Ab12Cd";
+  const std::vector<std::string> dirs = {home_, c + "/VEXDRAL", c + "/POV", c + "/POV/SCENES",
+                                         c + "/POV2"};
+  for (const std::string& dir : dirs) {
+    WriteFile(dir + "/" + leftover, "half of a file");
+    WriteFile(dir + "/KEEP.DEF", "a file of the user's");
+    WriteFile(dir + "/KEEP" + common::kLeftoverPrefix, "not a leftover either");
+  }
+  EXPECT_EQ(Run("wait 10\n"), 3);
+  for (const std::string& dir : dirs) {
+    EXPECT_FALSE(fs::exists(dir + "/" + leftover)) << dir;
+    EXPECT_EQ(ReadFile(dir + "/KEEP.DEF"), "a file of the user's") << dir;
+    EXPECT_EQ(ReadFile(dir + "/KEEP" + common::kLeftoverPrefix), "not a leftover either") << dir;
+  }
 }
 
 TEST_F(CycleTest, TheTextScreenOfTheLastRunComesBackAtTheNextStart) {

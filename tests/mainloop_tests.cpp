@@ -1,9 +1,6 @@
 // The main loop: double clicks, single clicks routed by area, the exit path.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,19 +24,14 @@ namespace {
 
 std::vector<std::string> calls;
 
-class MainLoopTest : public ::testing::Test {
+class MainLoopTest : public testsupport::HomeDriveTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start(); }
+  // A fresh machine on a new backend, in a home: for each row of a table.
+  void Start() {
     calls.clear();
-    auto b = std::make_unique<TimelineBackend>();
-    backend_ = b.get();
-    platform::set_backend(std::move(b));
-    platform::resetmouse();
-    platform::dos_unmount_all();
-    platform::dos_mount('C', home_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\VEXDRAL");
-    platform::dos_mkdir("C:\\POV");
+    backend_ = testsupport::FreshMachineOn<TimelineBackend>();
+    home_.Mount();
     // A configuration, so that the start goes straight to the main screen.
     BuildGlobals();
     FileMan.VexdralPath = "C:\\VEXDRAL";
@@ -61,7 +53,7 @@ class MainLoopTest : public ::testing::Test {
   }
   void TearDown() override {
     MainLoopRoutes = kDefaultRoutes;
-    platform::dos_unmount_all();
+    HomeDriveTest::TearDown();
     platform::set_backend(nullptr);
   }
   // Runs the system until `at`, then ends the loop as "EXIT" does.
@@ -73,7 +65,6 @@ class MainLoopTest : public ::testing::Test {
     return RunSystem();
   }
   TimelineBackend* backend_;
-  testsupport::TempDir home_;
 };
 
 TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {
@@ -102,7 +93,7 @@ TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {
   for (const Case& c : cases) {
     calls.clear();
     backend_ = nullptr;
-    SetUp();
+    Start();
     backend_->Click(1000, c.x, c.y);
     EXPECT_EQ(RunUntil(3000), 0);
     EXPECT_EQ(calls, c.want) << c.x << "," << c.y;
@@ -112,7 +103,7 @@ TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {
 TEST_F(MainLoopTest, ASecondPressWithin250msIsADoubleClickAnywhere) {
   for (auto [x, y] : {std::pair{300, 200}, {30, 43}, {100, 200}}) {
     calls.clear();
-    SetUp();
+    Start();
     backend_->Click(1000, x, y);
     backend_->Click(1100, x, y);
     EXPECT_EQ(RunUntil(3000), 0);
@@ -166,7 +157,7 @@ TEST_F(MainLoopTest, ClosingTheWindowOffersToSaveAChangedConfigurationAsExitDoes
     bool saved, goesOn;
   } cases[] = {{"YES", 260, true, false}, {"NO", 345, false, false}, {"CANCEL", 430, false, true}};
   for (const Case& c : cases) {
-    SetUp();
+    Start();
     bool running = false;
     backend_->At(1000, [] {
       FileMan.User1 = "PAINT";
@@ -192,19 +183,16 @@ TEST_F(MainLoopTest, AFinalExitThatCannotWriteEBatLeavesNoLaunchToRunAgain) {
   // full when the exit writes its blank, so the old file would stay.
   const std::string launch = "C:\r\ncd\\POV\r\nPOVRAY.EXE SCENE.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n";
   testsupport::WriteFile(home_.file("VEXDRAL/E.BAT"), launch);
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  backend_->At(1000, [before] {
-    rlimit full = before;
-    full.rlim_cur = 0;  // no write to a file gets a byte through
-    setrlimit(RLIMIT_FSIZE, &full);
-    Quit = 1;
-    TrueExit = 1;
-  });
-  const int status = RunSystem();
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldSignal);
+  int status = -1;
+  {
+    testsupport::FullDisk disk;
+    backend_->At(1000, [&disk] {
+      disk.Fill(0);  // no write to a file gets a byte through
+      Quit = 1;
+      TrueExit = 1;
+    });
+    status = RunSystem();
+  }
   EXPECT_EQ(status, 0);
   const std::string path = home_.file("VEXDRAL/E.BAT");
   const std::string left = std::filesystem::exists(path) ? testsupport::ReadFile(path) : "";

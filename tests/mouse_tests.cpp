@@ -3,6 +3,7 @@
 
 #include "mouse/mouse.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/mousedrv.h"
 #include "tests/support.h"
 
@@ -132,8 +133,7 @@ TEST_F(MouseTest, ClearEventForgetsThePlace) {
 
 class MouseEventModeTest : public MouseTest {
  protected:
-  void SetUp() override {
-    MouseTest::SetUp();
+  void SetUpFixture() override {
     mouse.Disable();
     mouse.eventMask = 0x7f;
     mouse.eventHandler = MouseHandler;
@@ -197,7 +197,7 @@ TEST_F(MouseEventModeTest, DisableTakesTheHandlerOut) {
 }
 
 TEST(MouseNoDriver, EveryMemberIsANoOperation) {
-  platform::resetmouse();
+  platform::reset_machine();
   platform::mouse_set_present(false);
   ResetMouseStatics();
   {
@@ -209,11 +209,11 @@ TEST(MouseNoDriver, EveryMemberIsANoOperation) {
     EXPECT_EQ(m.InBox(-1000, -1000, 1000, 1000), 0);
   }
   platform::mouse_set_present(true);
-  platform::resetmouse();
+  platform::reset_machine();
 }
 
 TEST(MouseDriverHandover, TheKeptHandlerIsGivenBackAtTheEnd) {
-  platform::resetmouse();
+  platform::reset_machine();
   ResetMouseStatics();
   static int calls = 0;
   auto before = +[] { calls++; };
@@ -231,7 +231,7 @@ TEST(MouseDriverHandover, TheKeptHandlerIsGivenBackAtTheEnd) {
   }
   platform::mouse_input_move(4, 4);
   EXPECT_EQ(calls, 1);
-  platform::resetmouse();
+  platform::reset_machine();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "platform/mousedrv.h"
 #include "backends/present.h"
 #include "tests/support.h"
@@ -43,17 +44,14 @@ void OtherHandler() {}
 class MouseDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto b = std::make_unique<IdleHookBackend>();
-    backend_ = b.get();
-    platform::set_backend(std::move(b));
+    backend_ = testsupport::FreshMachineOn<IdleHookBackend>();
     platform::mouse_set_present(true);
-    platform::resetmouse();
     call(0);
     g_calls.clear();
   }
   void TearDown() override {
     platform::set_backend(nullptr);
-    platform::resetmouse();
+    testsupport::FreshMachine();
     platform::mouse_set_present(true);
   }
   IdleHookBackend* backend_ = nullptr;
@@ -350,7 +348,7 @@ TEST_F(MouseDriverTest, PointerShapeIsCopiedAndGenerationMoves) {
 }
 
 TEST_F(MouseDriverTest, PresenterDrawsThePointerOnPaletteIndices) {
-  platform::resetgraphics();
+  platform::reset_machine();
   int driver = platform::VGA, mode = platform::VGAHI;
   platform::initgraph(&driver, &mode, "");
   ASSERT_EQ(platform::graphresult(), platform::grOk);
@@ -390,7 +388,7 @@ TEST_F(MouseDriverTest, PresenterDrawsThePointerOnPaletteIndices) {
   platform::compose_rgb(out.data());
   EXPECT_EQ(out[479 * 640 + 0], platform::kPalette[2 ^ 15]);
   platform::closegraph();
-  platform::resetgraphics();
+  platform::reset_machine();
 }
 
 }  // namespace

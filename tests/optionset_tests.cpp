@@ -55,8 +55,7 @@ bool SameBox(const Screen& a, const Screen& b) {
 
 class OptionSetTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
+  void SetUpFixture() override {
     Command.RealVersion = 2;
     Command.SetDefaults();
     mouse.Show();
@@ -315,8 +314,7 @@ TEST_F(OptionSetTest, LimitsOfTheEditors) {
       {"jitter 1.01", [](TCommand& c) { c.JitterValue = 0.5f; }, &TCommand::ChangeJitter, "1.01\r", 2, jitter, 0.5},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    FreshSystem();
     c.before(Command);
     Screen shown;
     Type(100, c.typed);
@@ -344,12 +342,7 @@ TEST_F(OptionSetTest, ASmallerHeightPullsTheWholeWindowIn) {
 }
 
 TEST_F(OptionSetTest, AnAllocationFailureEndsTheProgramInItsOwnDirectory) {
-  testsupport::TempDir dir;
-  platform::dos_unmount_all();
-  platform::dos_mount('C', dir.path());
-  platform::resetdos();
-  platform::dos_mkdir("C:\\VEXDRAL");
-  platform::dos_mkdir("C:\\POV");
+  home_.Mount();
   platform::dos_chdir("C:\\POV");
   FileMan.VexdralPath = "C:\\VEXDRAL";
   int status = -1;
@@ -367,7 +360,6 @@ TEST_F(OptionSetTest, AnAllocationFailureEndsTheProgramInItsOwnDirectory) {
   char cwd[100];
   ASSERT_NE(platform::dos_getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_STREQ(cwd, "C:\\VEXDRAL");
-  platform::dos_unmount_all();
 }
 
 }  // namespace

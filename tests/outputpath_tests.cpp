@@ -16,8 +16,7 @@ namespace {
 
 class OutputPathTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
+  void SetUpFixture() override {
     Command.RealVersion = 2;
     Command.SetDefaults();
     Command.InputFileNamePath = "c:\\scenes";

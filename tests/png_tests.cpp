@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +11,9 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "backends/png.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -23,17 +22,8 @@ using platform::write_png_indexed;
 
 class PngTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "png_tests.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string File(const std::string& name) const { return dir_ + "/" + name; }
-  std::string dir_;
+  std::string File(const std::string& name) const { return dir_.file(name); }
+  testsupport::TempDir dir_;
 };
 
 using PngFile = PngTest;
@@ -63,7 +53,7 @@ TEST_F(PngFile, WrittenPixelsReadBackTheSame) {
 }
 
 TEST_F(PngFile, FramebufferSnapshotRoundTrips) {
-  platform::resetgraphics();
+  platform::reset_machine();
   platform::setfillstyle(platform::SOLID_FILL, platform::LIGHTMAGENTA);
   platform::bar(9, 9, 630, 29);
   platform::setcolor(platform::YELLOW);
@@ -78,7 +68,7 @@ TEST_F(PngFile, FramebufferSnapshotRoundTrips) {
   ASSERT_TRUE(read_png_indexed(path, &back, &w, &h, &error)) << error;
   EXPECT_EQ(back, std::vector<uint8_t>(platform::framebuffer(),
                                        platform::framebuffer() + platform::kScreenWidth * platform::kScreenHeight));
-  platform::resetgraphics();
+  platform::reset_machine();
 }
 
 TEST_F(PngFile, FileIsAnEightBitPaletteImageWithTheSixteenColours) {
@@ -192,20 +182,13 @@ TEST_F(PngFile, AFailedWriteKeepsTheEarlierPicture) {
   const auto small = Pattern(8, 8);
   std::string error;
   ASSERT_TRUE(write_png_indexed(File("snap.png"), small.data(), 8, 8, &error)) << error;
-  // A full disk: the file size limit makes the big picture's writes fail.
-  struct sigaction ignore {};
-  struct sigaction old_action {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old_action);
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit limit = old_limit;
-  limit.rlim_cur = 2000;
-  setrlimit(RLIMIT_FSIZE, &limit);
   const auto big = Pattern(640, 480);
-  const bool written = write_png_indexed(File("snap.png"), big.data(), 640, 480, &error);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  sigaction(SIGXFSZ, &old_action, nullptr);
+  bool written = true;
+  {
+    testsupport::FullDisk disk;
+    disk.Fill(2000);
+    written = write_png_indexed(File("snap.png"), big.data(), 640, 480, &error);
+  }
   EXPECT_FALSE(written);
   std::vector<uint8_t> back;
   int w = 0, h = 0;
@@ -213,4 +196,7 @@ TEST_F(PngFile, AFailedWriteKeepsTheEarlierPicture) {
   EXPECT_EQ(w, 8);
   EXPECT_EQ(back, small);
   EXPECT_FALSE(std::filesystem::exists(File("snap.png.new")));
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(e.path().filename(), "snap.png") << "the new file went with the failed write";
+  }
 }

@@ -379,28 +379,18 @@ TEST(PovSettings, TheSettingsFileGivesTheIncludesAndTargaAndNothingElse) {
 
 // --- A run. ---
 
-class PovRunTest : public ::testing::Test {
+class PovRunTest : public testsupport::HomeDriveTest {
  protected:
   void SetUp() override {
-    platform::resetconsole(false);
-    platform::dos_unmount_all();
-    platform::dos_mount('C', c_.path());
-    platform::resetdos();
-    ASSERT_EQ(platform::dos_mkdir("C:\\POV"), 0);
-    platform::setdisk(2);
+    HomeDriveTest::SetUp();
     ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
   }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    platform::resetconsole(false);
-  }
-  testsupport::TempDir c_;
 };
 
 TEST_F(PovRunTest, WithoutPovRayTheRunIsSaidToBeImpossible) {
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
   host::PovrayRun run;
-  run.ini_path = c_.file("povray.ini");
+  run.ini_path = home_.file("povray.ini");
   run.program = "no-such-povray-program";
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(host::run_povray("SCENE.DEF", run), -1);
@@ -411,7 +401,7 @@ TEST_F(PovRunTest, WithoutPovRayTheRunIsSaidToBeImpossible) {
   EXPECT_EQ(out, said + "\n");
   EXPECT_EQ(platform::textscreen_line(1) + platform::textscreen_line(2).substr(0, said.size() - 80),
             said);
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENE.DEF")), " +FT +ODATA.TGA  \r\n");
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/SCENE.DEF")), " +FT +ODATA.TGA  \r\n");
 }
 
 // A stand-in for povray that tells what it was given, writes the picture it
@@ -432,12 +422,12 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
   const std::string def =
       " +IC:\\POV\\SCENES\\A.POV +FT +OC:\\POV\\SCENES\\A.TGA +W32 +H24 +MS1000  \r\n +LC:\\LIB  "
       "\r\n";
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), def);
-  const std::string fake = c_.file("fake-povray");
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), def);
+  const std::string fake = home_.file("fake-povray");
   testsupport::WriteFile(fake, kFakePovray);
   std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
   host::PovrayRun run;
-  run.ini_path = c_.file("povray.ini");
+  run.ini_path = home_.file("povray.ini");
   run.program = fake;
 
   ::testing::internal::CaptureStdout();
@@ -446,9 +436,9 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
 
-  const std::string c = std::filesystem::canonical(c_.path()).string();
+  const std::string c = std::filesystem::canonical(home_.path()).string();
   const std::string written =
-      c_.path() + "/render/" + host::pov_work_name(c_.path() + "/POV/SCENES/A.TGA") + ".tga";
+      home_.path() + "/render/" + host::pov_work_name(home_.path() + "/POV/SCENES/A.TGA") + ".tga";
   const std::string want =
       "POVRAY.EXE: +MS1000 left out: POV-Ray 3.7 has no symbol table size\n"
       "cwd=" +
@@ -458,7 +448,7 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
       run.ini_path +
       "\n"
       "arg=+I" +
-      c_.path() +
+      home_.path() +
       "/POV/SCENES/A.POV\n"
       "arg=+FT\n"
       "arg=+O" +
@@ -467,20 +457,20 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
       "arg=+W32\n"
       "arg=+H24\n"
       "arg=+L" +
-      c_.path() +
+      home_.path() +
       "/LIB\n"
       "arg=+L" +
-      c_.path() +
+      home_.path() +
       "/POV\n"
       "POV-Ray's file-access rules (povray.conf) do not let it write /forbidden/x.tga.\n"
       "POV-Ray was aborted (exit status 2).\n";
   EXPECT_EQ(out, want);
   EXPECT_EQ(err, "povray: writing to '/forbidden/x.tga' is not permitted\n");
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENES/A.TGA")), "picture");
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/SCENES/A.TGA")), "picture");
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_EQ(testsupport::ReadFile(run.ini_path),
             host::pov_ini_text(host::pov_include_dir(fake)));
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/SCENE.DEF")), def);
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/SCENE.DEF")), def);
   std::vector<std::string> lines = platform::textscreen_lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.end()[-2], "POV-Ray was aborted (exit status 2).");
@@ -489,21 +479,21 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
 // A render to be continued has its picture moved to the name POV-Ray writes;
 // when POV-Ray cannot be started at all, the picture is put back.
 TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
-  testsupport::WriteFile(c_.file("POV/DATA.TGA"), "half a picture");
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA +C \r\n");
+  testsupport::WriteFile(home_.file("POV/DATA.TGA"), "half a picture");
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA +C \r\n");
   // An executable file that is no program of this machine.
-  const std::string broken = c_.file("broken-povray");
+  const std::string broken = home_.file("broken-povray");
   testsupport::WriteFile(broken, std::string("\x7f\x01\x02garbage", 10));
   std::filesystem::permissions(broken, std::filesystem::perms::owner_all);
   host::PovrayRun run;
   run.program = broken;
-  run.render_dir = c_.file("render");
+  run.render_dir = home_.file("render");
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(host::run_povray("SCENE.DEF", run), -1);
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("POV-Ray cannot be started"), std::string::npos) << out;
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "half a picture");
-  EXPECT_TRUE(std::filesystem::is_empty(c_.file("render")));
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/DATA.TGA")), "half a picture");
+  EXPECT_TRUE(std::filesystem::is_empty(home_.file("render")));
 }
 
 // A stand-in for POV-Ray 3.7's continued render: aborted (+C absent), it
@@ -518,21 +508,21 @@ const char* const kContinuingPovray =
     "printf 'continued from %s' \"$(cat \"$state\")\" > \"$out\"; rm \"$state\"\n";
 
 TEST_F(PovRunTest, AnAbortedRenderIsContinuedAndThePictureStillGoesWhereTheFormSays) {
-  const std::string fake = c_.file("fake-povray");
+  const std::string fake = home_.file("fake-povray");
   testsupport::WriteFile(fake, kContinuingPovray);
   std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
   host::PovrayRun run;
   run.program = fake;
-  run.ini_path = c_.file("povray.ini");
+  run.ini_path = home_.file("povray.ini");
   ::testing::internal::CaptureStdout();
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA -C \r\n");
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA -C \r\n");
   EXPECT_EQ(host::run_povray("SCENE.DEF", run), 2);
-  EXPECT_FALSE(std::filesystem::exists(c_.file("POV/DATA.TGA")));
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA +C \r\n");
+  EXPECT_FALSE(std::filesystem::exists(home_.file("POV/DATA.TGA")));
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA +C \r\n");
   EXPECT_EQ(host::run_povray("SCENE.DEF", run), 0);
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "continued from half") << out;
-  EXPECT_TRUE(std::filesystem::is_empty(c_.file("render")));
+  EXPECT_EQ(testsupport::ReadFile(home_.file("POV/DATA.TGA")), "continued from half") << out;
+  EXPECT_TRUE(std::filesystem::is_empty(home_.file("render")));
 }
 
 // On a kernel without Landlock the user's policy cannot be enforced: that is
@@ -540,24 +530,24 @@ TEST_F(PovRunTest, AnAbortedRenderIsContinuedAndThePictureStillGoesWhereTheFormS
 TEST_F(PovRunTest, WithoutLandlockItIsSaidOnceAndPovRayRendersAsByHand) {
   namespace fs = std::filesystem;
   // A user's policy that restricts, whatever the system's says.
-  fs::create_directories(c_.file("user/.povray/3.7"));
-  testsupport::WriteFile(c_.file("user/.povray/3.7/povray.conf"),
+  fs::create_directories(home_.file("user/.povray/3.7"));
+  testsupport::WriteFile(home_.file("user/.povray/3.7/povray.conf"),
                          "[File I/O Security]\nrestricted\n[Permitted Paths]\nread+write = .\n");
-  testsupport::EnvAs home("HOME", c_.file("user").c_str());
+  testsupport::EnvAs home("HOME", home_.file("user").c_str());
   struct Pretend {
     Pretend() { host::landlock_pretend_abi(0); }
     ~Pretend() { host::landlock_pretend_abi(-1); }
   } no_landlock;
-  testsupport::WriteFile(c_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
-  const std::string fake = c_.file("fake-povray");
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +ODATA.TGA  \r\n");
+  const std::string fake = home_.file("fake-povray");
   testsupport::WriteFile(fake, kFakePovray);
   fs::permissions(fake, fs::perms::owner_all);
   host::PovrayRun run;
   run.program = fake;
-  run.ini_path = c_.file("povray.ini");
+  run.ini_path = home_.file("povray.ini");
   const std::string said =
       "POVRAY.EXE: this kernel has no Landlock: POV-Ray's file-access rules (" +
-      c_.file("user/.povray/3.7/povray.conf") +
+      home_.file("user/.povray/3.7/povray.conf") +
       ") cannot be enforced, and POV-Ray renders as it would by hand.\n";
   for (int i = 0; i < 2; ++i) {
     ::testing::internal::CaptureStdout();
@@ -566,8 +556,8 @@ TEST_F(PovRunTest, WithoutLandlockItIsSaidOnceAndPovRayRendersAsByHand) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.rfind(said, 0) == 0, i == 0) << "run " << i << ":\n" << out;
-    EXPECT_EQ(testsupport::ReadFile(c_.file("POV/DATA.TGA")), "picture") << "run " << i;
-    fs::remove(c_.file("POV/DATA.TGA"));
+    EXPECT_EQ(testsupport::ReadFile(home_.file("POV/DATA.TGA")), "picture") << "run " << i;
+    fs::remove(home_.file("POV/DATA.TGA"));
     if (i == 0) {
       std::string screen;
       for (int row = 1; row <= 3; ++row) screen += platform::textscreen_line(row);

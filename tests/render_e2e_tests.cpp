@@ -86,10 +86,6 @@ std::vector<uint8_t> Region(const std::vector<uint8_t>& px, int l, int t, int r,
 
 class RenderCycleTest : public testsupport::SystemTest {
  protected:
-  void TearDown() override {
-    SystemTest::TearDown();
-    platform::dos_unmount_all();
-  }
   testsupport::TempDir tmp_;
 };
 
@@ -278,18 +274,15 @@ TEST_F(SandboxedRenderTest, APictureNamingADirectoryIsRefused) {
 
 // --- Every translated switch, given to POV-Ray 3.7 in one render. ---
 
-class PovRenderTest : public ::testing::Test {
+class PovRenderTest : public testsupport::HomeDriveTest {
  protected:
   void SetUp() override {
     if (!PovRayInstalled()) GTEST_SKIP() << "POV-Ray 3.7 (povray) is not installed";
-    platform::resetconsole(false);
-    platform::dos_unmount_all();
-    platform::dos_mount('C', c_.path());
-    platform::resetdos();
-    for (const char* dir : {"C:\\POV", "C:\\POV\\SCENES", "C:\\LIB"}) {
+    HomeDriveTest::SetUp();
+    for (const char* dir : {"C:\\POV\\SCENES", "C:\\LIB"}) {
       ASSERT_EQ(platform::dos_mkdir(dir), 0) << dir;
     }
-    WriteFile(c_.file("POV/SCENES/PROBE.POV"),
+    WriteFile(home_.file("POV/SCENES/PROBE.POV"),
               "#debug concat(\"PROBE CLOCK=\", str(clock, 0, 3), \" VERSION=\", str(version, 0, "
               "1), \"\\n\")\r\n"
               "#include \"colors.inc\"\r\n"
@@ -297,21 +290,22 @@ class PovRenderTest : public ::testing::Test {
               "camera { location <0, 2, -5> look_at <0, 1, 0> }\r\n"
               "light_source { <4, 6, -4> color White }\r\n"
               "sphere { <0, 1, 0>, 1 pigment { color ProbeColour } }\r\n");
-    WriteFile(c_.file("LIB/PROBE.INC"), "#declare ProbeColour = Red;\r\n");
+    WriteFile(home_.file("LIB/PROBE.INC"), "#declare ProbeColour = Red;\r\n");
     platform::setdisk(2);
     ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
-  }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    platform::resetconsole(false);
   }
   // Runs "POVRAY.EXE SCENE.DEF" with the given option line; POV-Ray's exit
   // status, its report in report_, our lines in said_.
   int Render(const std::string& options) {
     def_ = " " + options + "  \r\n +LC:\\LIB  \r\n" + TwoBlankLines(9);
-    WriteFile(c_.file("POV/SCENE.DEF"), def_);
+    WriteFile(home_.file("POV/SCENE.DEF"), def_);
+    return RunPovRay(home_.path());
+  }
+  // Runs "POVRAY.EXE SCENE.DEF" in the current directory, with the settings
+  // file in the host directory `dir`; as Render.
+  int RunPovRay(const std::string& dir) {
     host::PovrayRun run;
-    run.ini_path = c_.file("povray.ini");
+    run.ini_path = dir + "/povray.ini";
     testsupport::EnvAs no_display("DISPLAY", nullptr);
     testsupport::NoTerminal none;
     ::testing::internal::CaptureStdout();
@@ -331,7 +325,6 @@ class PovRenderTest : public ::testing::Test {
   bool Said(const std::string& text) const {
     return said_.find("POVRAY.EXE: " + text) != std::string::npos;
   }
-  testsupport::TempDir c_;
   std::string def_, said_, report_;
 };
 
@@ -359,11 +352,11 @@ TEST_F(PovRenderTest, PovRayTakesEveryTranslatedSwitch) {
     EXPECT_TRUE(Said(s)) << s << "\n" << said_;
   }
   // The picture under the name the form shows, the option file as it was.
-  const std::string picture = ReadFile(c_.file("POV/DATA.DMP"));
+  const std::string picture = ReadFile(home_.file("POV/DATA.DMP"));
   EXPECT_EQ(picture.rfind("P6\n", 0), 0u);
   EXPECT_NE(picture.find("\n32 24\n"), std::string::npos);
-  EXPECT_EQ(ReadFile(c_.file("POV/SCENE.DEF")), def_);
-  EXPECT_FALSE(fs::exists(c_.file("POV/DATA.DMP.ppm")));
+  EXPECT_EQ(ReadFile(home_.file("POV/SCENE.DEF")), def_);
+  EXPECT_FALSE(fs::exists(home_.file("POV/DATA.DMP.ppm")));
   EXPECT_EQ(LastLine(), "POV-Ray finished");
 }
 
@@ -374,32 +367,23 @@ TEST_F(PovRenderTest, TheFirstRowAndTheLastColumnAreWindowsOfTheirOwn) {
 }
 
 TEST_F(PovRenderTest, HostDirectoriesWithBlanksAndSignsReachPovRay) {
-  const std::string odd = c_.file("my drive; #1");
+  const std::string odd = home_.file("my drive; #1");
   fs::create_directories(odd + "/POV");
-  fs::copy(c_.file("LIB"), odd + "/LIB");
-  fs::copy_file(c_.file("POV/SCENES/PROBE.POV"), odd + "/POV/PROBE.POV");
+  fs::copy(home_.file("LIB"), odd + "/LIB");
+  fs::copy_file(home_.file("POV/SCENES/PROBE.POV"), odd + "/POV/PROBE.POV");
   platform::dos_unmount_all();
   platform::dos_mount('C', odd);
-  platform::resetdos();
   platform::setdisk(2);
   ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
   WriteFile(odd + "/POV/SCENE.DEF",
             " +IC:\\POV\\PROBE.POV +FT +OC:\\LIB\\PIC.TGA +W16 +H12 -D -P  \r\n +LC:\\LIB  \r\n");
-  host::PovrayRun run;
-  run.ini_path = odd + "/povray.ini";
-  testsupport::EnvAs no_display("DISPLAY", nullptr);
-  testsupport::NoTerminal none;
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int status = host::run_povray("SCENE.DEF", run);
-  said_ = ::testing::internal::GetCapturedStdout();
-  report_ = ::testing::internal::GetCapturedStderr();
+  const int status = RunPovRay(odd);
   ASSERT_EQ(status, 0) << said_ << report_;
   EXPECT_EQ(TargaSize(ReadFile(odd + "/LIB/PIC.TGA")), std::make_pair(16, 12));
 }
 
 TEST_F(PovRenderTest, AFailedRenderIsReportedOnTheTextScreen) {
-  WriteFile(c_.file("POV/SCENES/BROKEN.POV"), "sphere { <0, 1, 0>, \r\n");
+  WriteFile(home_.file("POV/SCENES/BROKEN.POV"), "sphere { <0, 1, 0>, \r\n");
   EXPECT_EQ(Render("+IC:\\POV\\SCENES\\BROKEN.POV -F +W32 +H24 -D -P"), 1);
   EXPECT_EQ(LastLine(), "POV-Ray stopped with an error (exit status 1).");
 }

@@ -204,13 +204,13 @@ class LandlockTest : public ::testing::Test {
     if (host::landlock_abi() <= 0) {
       GTEST_SKIP() << "this kernel has no Landlock (landlock_create_ruleset offers no ABI)";
     }
-    platform::resetconsole(false);
+    testsupport::FreshMachine();
     for (const char* d : {"read", "write", "flat/sub", "other"}) fs::create_directories(tmp_.file(d));
     for (const char* f : {"read/r.txt", "flat/f.txt", "flat/sub/s.txt", "other/o.txt"}) {
       WriteFile(tmp_.file(f), "old");
     }
   }
-  void TearDown() override { platform::resetconsole(false); }
+  void TearDown() override { testsupport::FreshMachine(); }
 
   // Runs a shell command line in a child confined to the plan; its exit status.
   int Confined(const host::SandboxPlan& plan, const std::string& command) {

@@ -48,15 +48,8 @@ constexpr Rect kStatus{114, 449, 628, 467};
 
 class SaveAsTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
-    std::filesystem::remove_all(dir_.file("POV"));  // from an earlier row of a table
-    std::filesystem::remove_all(dir_.file("VEXDRAL"));
-    platform::dos_unmount_all();
-    platform::dos_mount('C', dir_.path());
-    platform::resetdos();
-    platform::dos_mkdir("C:\\POV");
-    platform::dos_mkdir("C:\\VEXDRAL");
+  void SetUpFixture() override {
+    home_.Mount();
     platform::dos_chdir("C:\\POV");
     FileMan.POVExePath = "C:\\POV";
     FileMan.VexdralPath = "C:\\VEXDRAL";
@@ -65,10 +58,6 @@ class SaveAsTest : public testsupport::SystemTest {
     Quit = 0;
     Display.Screen();
     mouse.Show();
-  }
-  void TearDown() override {
-    platform::dos_unmount_all();
-    SystemTest::TearDown();
   }
 
  public:
@@ -80,7 +69,7 @@ class SaveAsTest : public testsupport::SystemTest {
   }
   void Click(uint64_t t, const int (&at)[2], int button = 0) { backend_->Click(t, at[0], at[1], button); }
   bool Saved(const char* name) {
-    return !ReadFile(dir_.file(std::string("POV/") + name)).empty();
+    return !ReadFile(home_.file(std::string("POV/") + name)).empty();
   }
   int FilesInPov() {
     int n = 0;
@@ -96,7 +85,6 @@ class SaveAsTest : public testsupport::SystemTest {
     platform::setcolor(Display.MColor4);
     platform::line(x1, y, x2, y);
   }
-  testsupport::TempDir dir_;
 };
 
 TEST_F(SaveAsTest, TheNameFieldMakesAnOptionFileName) {
@@ -116,8 +104,7 @@ TEST_F(SaveAsTest, TheNameFieldMakesAnOptionFileName) {
       {"Enter with nothing typed", [](SaveAsTest& t) { t.Type(100, "\r"); }, "DEFAULT.DEF"},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    FreshSystem();
     c.input(*this);
     Command.ChangeSaveAs();
     EXPECT_STREQ(Command.DefFileName, c.want) << c.name;
@@ -185,8 +172,7 @@ TEST_F(SaveAsTest, OkAfterACancelledNameSavesUnderTheOldName) {
 
 TEST_F(SaveAsTest, CancelAndEscapeGiveTheOldNameBackAndSaveNothing) {
   for (bool escape : {false, true}) {
-    TearDown();
-    SetUp();
+    FreshSystem();
     Command.CommandChangesMade = 1;
     Click(100, kNameField);
     Type(300, "new\r");
@@ -218,8 +204,7 @@ TEST_F(SaveAsTest, ClicksOutsideTheWindowAndOtherKeysDoNothing) {
 TEST_F(SaveAsTest, TheDefPromptAndItsTwoAnswers) {
   Screen shown;
   for (bool yes : {true, false}) {
-    TearDown();
-    SetUp();
+    FreshSystem();
     Command.CommandChangesMade = 1;
     Screen open1, open2;
     backend_->At(200, [&] { open1 = Pixels(); });
@@ -261,8 +246,7 @@ TEST_F(SaveAsTest, TheConfigurationPromptAndItsThreeAnswers) {
   };
   Screen shown;
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    FreshSystem();
     Command.ConfigChangesMade = 1;
     Screen open1, open2;
     backend_->At(200, [&] { open1 = Pixels(); });
@@ -275,7 +259,7 @@ TEST_F(SaveAsTest, TheConfigurationPromptAndItsThreeAnswers) {
     EXPECT_TRUE(SameIn(open1, open2, kPromptWindow)) << c.name;
     EXPECT_EQ(Quit, c.quit) << c.name;
     EXPECT_EQ(Command.ConfigChangesMade, c.flag) << c.name;
-    EXPECT_EQ(!ReadFile(dir_.file("VEXDRAL/VEXDRAL.CFG")).empty(), c.saved) << c.name;
+    EXPECT_EQ(!ReadFile(home_.file("VEXDRAL/VEXDRAL.CFG")).empty(), c.saved) << c.name;
     EXPECT_EQ(FilesInPov(), 0) << c.name;
     shown = open1;
   }

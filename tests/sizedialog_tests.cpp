@@ -15,8 +15,7 @@ namespace {
 
 class SizeDialogTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
+  void SetUpFixture() override {
     Command.RealVersion = 2;
     Command.SetDefaults();
     Command.Height1 = 100;

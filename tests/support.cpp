@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 #include "platform/mousedrv.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
@@ -109,6 +110,24 @@ StdinAs::~StdinAs() {
   close(saved_);
 }
 
+FullDisk::FullDisk() {
+  getrlimit(RLIMIT_FSIZE, &old_limit_);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old_action_);
+}
+
+FullDisk::~FullDisk() {
+  setrlimit(RLIMIT_FSIZE, &old_limit_);
+  sigaction(SIGXFSZ, &old_action_, nullptr);
+}
+
+void FullDisk::Fill(unsigned long bytes) {
+  rlimit limit = old_limit_;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 NoTerminal::NoTerminal() : null_(open("/dev/null", O_RDONLY)), stdin_(null_) { close(null_); }
 
 std::string ReadFile(const std::string& path) {
@@ -130,21 +149,44 @@ std::vector<uint8_t> Pixels() {
 
 int PixelAt(int x, int y) { return platform::framebuffer()[y * platform::kScreenWidth + x]; }
 
-void SystemTest::SetUp() {
-  auto b = std::make_unique<TimelineBackend>();
-  backend_ = b.get();
-  platform::set_backend(std::move(b));
-  platform::resetmouse();
-  platform::resetconsole(false);
-  platform::resetgraphics();
+void FreshMachine() {
+  platform::reset_machine();
+  platform::dos_unmount_all();
+  platform::textscreen_clear();
+}
+
+std::string Cwd() {
+  char buf[100];
+  return platform::dos_getcwd(buf, sizeof buf) ? buf : "(none)";
+}
+
+void HomeDrive::Mount(std::initializer_list<const char*> dirs) {
+  platform::dos_unmount_all();
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(path(), ec)) std::filesystem::remove_all(e.path(), ec);
+  platform::dos_mount('C', path());
+  for (const char* dir : dirs) EXPECT_EQ(platform::dos_mkdir(dir), 0) << dir;
+}
+
+void HomeDriveTest::SetUp() {
+  FreshMachine();
+  home_.Mount();
+}
+
+void HomeDriveTest::TearDown() { FreshMachine(); }
+
+void SystemTest::FreshSystem() {
+  DestroyGlobals();  // of an earlier start; nothing when there is none
+  backend_ = FreshMachineOn<TimelineBackend>();
   BuildGlobals();
   mouse.Enable();
   Display.StartDisplayMode();
+  SetUpFixture();
 }
 
 void SystemTest::TearDown() {
   DestroyGlobals();
-  platform::resetgraphics();
+  FreshMachine();
   platform::set_backend(nullptr);
 }
 

@@ -1,11 +1,16 @@
 // Shared helpers of the tests: a quiet backend with a virtual clock, a
-// temporary directory, and a fixture that builds the system's global objects.
+// temporary directory, a fresh machine, a home with a mounted C:, and a
+// fixture that builds the system's global objects.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +124,22 @@ class StdinAs {
   int saved_;
 };
 
+// A disk that fills up, while it lives: once Fill(bytes) is called, a write
+// that would make a file longer than that fails (EFBIG) as on a full disk,
+// instead of ending the process. The old limit comes back at the end.
+class FullDisk {
+ public:
+  FullDisk();
+  ~FullDisk();
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  void Fill(unsigned long bytes);
+
+ private:
+  rlimit old_limit_{};
+  struct sigaction old_action_ {};
+};
+
 // Standard input from /dev/null while it lives: no terminal.
 class NoTerminal {
  public:
@@ -133,13 +154,62 @@ class NoTerminal {
 std::vector<uint8_t> Pixels();
 int PixelAt(int x, int y);
 
-// Builds the global objects of the system on a quiet backend, with the mouse
-// enabled and the screen in graphics mode; tears them down afterwards.
-class SystemTest : public ::testing::Test {
+// A fresh machine for a test: the one reset (platform/machine.h), and none of
+// what a reset keeps for the next program: no drive mounted, a blank text
+// screen. The backend stays as it is.
+void FreshMachine();
+
+// A fresh machine presented on a new backend of type B, which it returns.
+template <typename B>
+B* FreshMachineOn() {
+  auto backend = std::make_unique<B>();
+  B* raw = backend.get();
+  platform::set_backend(std::move(backend));
+  FreshMachine();
+  return raw;
+}
+
+// The current DOS directory with its drive ("C:\POV"); "(none)" when there
+// is none.
+std::string Cwd();
+
+// A home for a test: a temporary directory mounted as drive C:, the only
+// drive, holding C:\POV and C:\VEXDRAL (or the directories given), with C:
+// current at its root. Each Mount starts it empty again.
+class HomeDrive {
+ public:
+  void Mount(std::initializer_list<const char*> dirs = {"C:\\POV", "C:\\VEXDRAL"});
+  const std::string& path() const { return dir_.path(); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+ private:
+  TempDir dir_;
+};
+
+// A fresh machine without a backend, in a home (HomeDrive) mounted before each
+// test and unmounted after it.
+class HomeDriveTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  HomeDrive home_;
+};
+
+// The system's global objects on a fresh machine and a quiet backend, with
+// the mouse enabled and the screen in graphics mode; torn down afterwards.
+// A fixture puts its own set-up in SetUpFixture, so that FreshSystem gives a
+// table's rows each a new start of the system prepared alike.
+class SystemTest : public ::testing::Test {
+ protected:
+  void SetUp() final { FreshSystem(); }
+  void TearDown() override;
+  // Ends the system's objects of an earlier start, if any; then a fresh
+  // machine on a new backend, the objects built, the mouse enabled, graphics
+  // mode entered, and SetUpFixture.
+  void FreshSystem();
+  virtual void SetUpFixture() {}
   TimelineBackend* backend_ = nullptr;
+  HomeDrive home_;  // mounted by the fixtures that work in a home
 };
 
 }  // namespace testsupport

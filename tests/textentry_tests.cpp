@@ -34,8 +34,7 @@ int InkInCell(int x, int color) {
 
 class TextEntryTest : public testsupport::SystemTest {
  protected:
-  void SetUp() override {
-    SystemTest::SetUp();
+  void SetUpFixture() override {
     platform::setfillstyle(platform::SOLID_FILL, kField);
     platform::bar(80, 90, 640 - 1, 120);
     mouse.Show();
@@ -98,8 +97,7 @@ TEST_F(TextEntryTest, EndsAndCharacterSets) {
       {"codes from 128 up are no characters", 5, 3, std::vector<int>{0xE9, 0xFF} + K("a\r"), 0, "a", false},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    FreshSystem();
     Input(100, c.inputs);
     char out[80] = "untouched";
     EXPECT_EQ(Entry(c.length, c.type, out), c.result) << c.name;
