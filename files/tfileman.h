@@ -128,9 +128,29 @@ class TFileMan {
   void RunUser3();
   void RunUser4();
   void ShowButtonTitle(int N);
+  // The dialog of button UserNum (1 to 4): its title and its parameters.
+  void GetUserTitle(int UserNum);
+  void GetTitle(int UNM);  // typed entry of the title
+  void GetParam(int UNM);  // typed entry of the parameters
+  void ShowTitle(int UNum);
+  void EraseTitle();
+  void ShowParam(int UN);
+  void EraseParam();
 
-  // The batch runner.
+  // The batch runner: a window over the option form with a list of up to 50
+  // option files, filled by dragging from the file window, and run by
+  // POV-Ray one after another from one launch.
   void BatchRunner();
+  void RunPOVBatch();       // the launch of the whole list
+  void FileMaint2();        // a press in the file window while the list is open
+  void FileMaint3();        // a press in the list: an entry dragged to another slot
+  void FileMaintDClick2();  // a double click while the list is open
+  int GetBatchFile();       // the slot (0 to 49) under the mouse position, or 99
+  // Inserts BFName at slot `place`, or removes the entry there when BFName
+  // holds "DELETEMEBUD!"; `place` 99 does nothing.
+  void AdjustBatchFileList(int place, const char* BFName);
+  void ShowBatchFileList();
+  void EraseBatchFileList();
 };
 
 extern TFileMan& FileMan;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +158,50 @@ void record(int wait_status, ChildStatus* st) {
 }
 
 void nap() { poll(nullptr, 0, kPollMs); }
+
+// Whether a DOS path climbs with ".." above the root of its drive (DOS would
+// stop it there, at a place the writer did not mean).
+bool climbs_above_root(const std::string& dos) {
+  std::size_t at = 0;
+  int drive = 0;  // the current one
+  if (dos.size() >= 2 && dos[1] == ':') {
+    drive = std::toupper(static_cast<unsigned char>(dos[0])) - 'A' + 1;
+    at = 2;
+  }
+  int depth = 0;
+  if (at < dos.size() && dos[at] == '\\') {
+    ++at;
+  } else {
+    char cwd[64] = "";
+    if (getcurdir(drive, cwd) != 0) return false;  // no drive: nothing to name
+    for (std::size_t i = 0; cwd[i] != '\0'; ++i) {
+      if (i == 0 || cwd[i] == '\\') ++depth;
+    }
+  }
+  while (at <= dos.size()) {
+    std::size_t end = dos.find('\\', at);
+    if (end == std::string::npos) end = dos.size();
+    const std::string part = dos.substr(at, end - at);
+    if (part == "..") {
+      if (--depth < 0) return true;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+// The host path of a DOS path that names an existing file or directory
+// without leaving its drive's mount; "" for anything else. A "/" is the
+// switch character, never part of a DOS path here.
+std::string existing_host_path(const std::string& dos) {
+  if (dos.empty() || dos.find('/') != std::string::npos || climbs_above_root(dos)) return "";
+  const std::string host = dos_host_path(dos.c_str());
+  struct stat st;
+  if (host.empty() || stat(host.c_str(), &st) != 0) return "";
+  return host;
+}
 
 }  // namespace
 
@@ -435,6 +480,24 @@ int run_editor(const std::string& args) {
   return st.exit_status;
 }
 
+std::string host_argument(const std::string& word) {
+  std::size_t signs = 0;
+  while (signs < word.size() && signs < 2 && std::strchr("-+/", word[signs]) != nullptr) ++signs;
+  if (signs == 0) {
+    const std::string host = existing_host_path(word);
+    return host.empty() ? word : host;
+  }
+  // An option: the path may start after its signs, after each of the
+  // letters that follow them, or after an "=".
+  for (std::size_t at = signs; at < word.size(); ++at) {
+    const std::string host = existing_host_path(word.substr(at));
+    if (!host.empty()) return word.substr(0, at) + host;
+    const char c = word[at];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '=')) break;
+  }
+  return word;
+}
+
 int run_host_program(const std::string& dos_path, const std::string& args) {
   const std::string host = dos_host_path(dos_path.c_str());
   if (host.empty() || !is_executable_file(host)) {
@@ -444,14 +507,22 @@ int run_host_program(const std::string& dos_path, const std::string& args) {
   ChildRun run;
   run.program = host;
   run.args = {host};
-  for (const std::string& w : split_words(args)) run.args.push_back(w);
+  for (const std::string& w : split_words(args)) run.args.push_back(host_argument(w));
   run.directory = current_host_directory();
   const ChildStatus st = run_child(run);
   if (!st.started) {
     say_line(dos_path + ": cannot be started: " + st.error);
     return -1;
   }
-  return st.signal != 0 ? 128 + st.signal : st.exit_status;
+  if (st.signal != 0) {
+    say_line(dos_path + " was stopped by signal " + std::to_string(st.signal) + ".");
+    return 128 + st.signal;
+  }
+  if (st.exit_status != 0) {
+    say_line(dos_path + " stopped with an error (exit status " + std::to_string(st.exit_status) +
+             ").");
+  }
+  return st.exit_status;
 }
 
 }  // namespace host

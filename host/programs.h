@@ -78,9 +78,21 @@ std::string current_host_directory();
 // when it did not run.
 int run_editor(const std::string& args);
 
+// An argument of a batch line as a host program gets it. A word that holds
+// the DOS path of an existing file or directory, absolute ("C:\POV\X.POV")
+// or relative to the current DOS directory, whole or after an option prefix
+// (one or two of "-", "+", "/", then letters and perhaps "=": "-i", "/x",
+// "--file="), has that path turned into its host path; the shortest prefix
+// that leaves such a path wins. A path that climbs with ".." above the root
+// of its drive, that holds a "/", or that names nothing, stays as written;
+// so does every other word.
+std::string host_argument(const std::string& word);
+
 // A host program found at a DOS path, with the rest of its batch line as
-// arguments split at blanks, in the host directory of the current DOS
-// directory. Returns its exit status, -1 when it could not be started (said).
+// arguments split at blanks (each one through host_argument), in the host
+// directory of the current DOS directory. Returns its exit status, -1 when it
+// could not be started; either, and a status other than 0, is said on the
+// terminal and in the text screen.
 int run_host_program(const std::string& dos_path, const std::string& args);
 
 }  // namespace host

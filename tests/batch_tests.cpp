@@ -382,6 +382,58 @@ TEST_F(ChildTest, AFileThatIsNoHostProgramIsReported) {
   EXPECT_EQ(Screen()[0], "OLD.EXE: this program cannot run here (no program of this machine).");
 }
 
+TEST_F(ChildTest, ArgumentsHoldingDosPathsReachAHostProgramAsHostPaths) {
+  ASSERT_EQ(platform::dos_mkdir("C:\\POV\\SCENES"), 0);
+  testsupport::WriteFile(home_.file("POV/SCENES/sphere.pov"), "sphere {}");
+  testsupport::WriteFile(home_.file("TOOLS/LOCAL.TXT"), "");
+  const std::string scene = home_.file("POV/SCENES/sphere.pov");
+  const std::string local = home_.file("TOOLS/LOCAL.TXT");
+  const std::string pov = home_.file("POV");
+  struct Case {
+    std::string word, want;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\POV\\SCENES\\SPHERE.POV", scene},
+      {"c:\\pov\\scenes\\sphere.pov", scene},
+      {"-iC:\\POV\\SCENES\\SPHERE.POV", "-i" + scene},
+      {"+I..\\POV\\SCENES\\SPHERE.POV", "+I" + scene},
+      {"/xLOCAL.TXT", "/x" + local},
+      {"--file=LOCAL.TXT", "--file=" + local},
+      {"LOCAL.TXT", local},
+      {"\\POV", pov},
+      {"..\\POV\\.", pov},
+      {"C:", home_.file("TOOLS")},
+      // Stays as written: outside the drive, no such file, no path at all.
+      {"C:\\..\\POV", "C:\\..\\POV"},
+      {"..\\..\\POV", "..\\..\\POV"},
+      {"C:\\POV\\MISSING.POV", "C:\\POV\\MISSING.POV"},
+      {"-iMISSING.POV", "-iMISSING.POV"},
+      {"Z:\\POV", "Z:\\POV"},
+      {"C:/POV", "C:/POV"},
+      {"/tmp", "/tmp"},
+      {"-v", "-v"},
+      {"+W320", "+W320"},
+      {"-", "-"},
+      {"-1LOCAL.TXT", "-1LOCAL.TXT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::host_argument(c.word), c.want) << c.word;
+  EXPECT_EQ(Cwd(), "C:\\TOOLS");
+}
+
+TEST_F(ChildTest, AHostProgramThatFailsIsReportedAndItsStatusComesBack) {
+  ASSERT_EQ(platform::dos_mkdir("C:\\POV\\SCENES"), 0);
+  testsupport::WriteFile(home_.file("POV/SCENES/SPHERE.POV"), "sphere {}");
+  const std::string show = home_.file("TOOLS/SHOW.EXE");
+  testsupport::WriteFile(show, "#!/bin/sh\nprintf '[%s]\\n' \"$@\"\nexit 3\n");
+  fs::permissions(show, fs::perms::owner_all);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(host::run_host_program("SHOW.EXE", "-iC:\\POV\\SCENES\\SPHERE.POV  -v"), 3);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string args = "[-i" + home_.file("POV/SCENES/SPHERE.POV") + "]\n[-v]\n";
+  EXPECT_EQ(out, args + "SHOW.EXE stopped with an error (exit status 3).\n");
+  EXPECT_EQ(Screen()[2], "SHOW.EXE stopped with an error (exit status 3).");
+}
+
 TEST_F(ChildTest, TheEditorOpensTheHostPathOfTheFileInTheTerminal) {
   testsupport::WriteFile(home_.file("TOOLS/scene.pov"), "sphere {}");
   int master = -1, slave = -1;

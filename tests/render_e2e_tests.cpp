@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +154,138 @@ TEST_F(RenderCycleTest, RunPovRendersThePictureAndTheSystemComesBackWithTheSameO
       << "the option form after the restart";
   EXPECT_TRUE(Region(shot, 9, 447, 112, 469) == Region(here, 9, 447, 112, 469))
       << "the option file's name in the status bar";
+}
+
+// --- Programs of this machine on a user button, and the batch runner. ---
+
+// A home past its first use, with the script of a run in tmp.
+class ProgramCycleTest : public testsupport::SystemTest {
+ protected:
+  void SetUpFixture() override {
+    WriteFile(tmp_.file("first"),
+              "click 320 270\nclick 300 147\ntype C:\\POV\nkey Enter\nclick 230 216\nwait 300\n");
+    ASSERT_EQ(Vexdral("first"), 3) << ReadFile(tmp_.file("err"));
+  }
+  int Vexdral(const std::string& script) {
+    return RunQuietly({VEXDRAL_BINARY, "--headless", "--home", home_, "--script", tmp_.file(script)},
+                      tmp_.file("out"), tmp_.file("err"));
+  }
+  // Where the file window lists a name of a DOS directory: directories
+  // first, then files, each in the order of the directory search.
+  int Listed(const std::string& dir, const std::string& name) {
+    platform::dos_unmount_all();
+    if (!platform::dos_mount_table(home_)) return -1;
+    const std::string mask = dir + "\\*.*";
+    std::vector<std::string> dirs, files;
+    platform::ffblk ff;
+    for (int done = platform::dos_findfirst(mask.c_str(), &ff, platform::FA_DIREC); done == 0;
+         done = platform::dos_findnext(&ff)) {
+      (ff.ff_attrib & platform::FA_DIREC ? dirs : files).push_back(ff.ff_name);
+    }
+    dirs.insert(dirs.end(), files.begin(), files.end());
+    const auto at = std::find(dirs.begin(), dirs.end(), name);
+    return at == dirs.end() ? -1 : static_cast<int>(at - dirs.begin());
+  }
+  // The place of entry i of the file window.
+  static std::string Entry(int i) {
+    return std::to_string(i < 24 ? 40 : 160) + " " + std::to_string(97 + 12 * (i % 24));
+  }
+  static std::string Scene(const std::string& text) {
+    return text + "#include \"colors.inc\"\r\ncamera { location <0, 0, -3> look_at 0 }\r\n"
+                  "light_source { <2, 4, -3> White }\r\nsphere { 0, 1 pigment { Red } }\r\n";
+  }
+  testsupport::TempDir tmp_;
+  std::string home_ = tmp_.file("home");
+  std::string pov_ = home_ + "/drive_c/POV/";
+  std::string own_ = home_ + "/drive_c/VEXDRAL/";
+};
+
+TEST_F(ProgramCycleTest, AProgramOfThisMachineOnAUserButtonGetsTheSceneFile) {
+  const std::string tools = home_ + "/drive_c/TOOLS";
+  fs::create_directories(tools);
+  WriteFile(tools + "/viewer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > ./args.txt\n");
+  fs::permissions(tools + "/viewer", fs::perms::owner_all);
+  if (Listed("C:\\TOOLS", "VIEWER.EXE") < 0) {
+    GTEST_SKIP() << "the DOS view does not list an executable host file without extension as "
+                    "NAME.EXE";
+  }
+  WriteFile(pov_ + "SCENE.DEF", " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV +FT +W32 +H24  \r\n" +
+                                    TwoBlankLines(10));
+  WriteFile(own_ + "SL.FL", "SCENE.DEF\r\n\r\n\r\n\r\n\r\n");
+  const int up = Listed("C:\\POV", "..");
+  const int into = Listed("C:\\", "TOOLS");
+  const int viewer = Listed("C:\\TOOLS", "VIEWER.EXE");
+  ASSERT_GE(up, 0);
+  ASSERT_GE(into, 0);
+  const std::string snap = tmp_.file("back.png");
+  // Up to C:\, into C:\TOOLS, the program onto button 2, its title and
+  // parameters, O.K.; then the button, whose launch asks to save the changed
+  // configuration: YES.
+  WriteFile(tmp_.file("run"), "dclick " + Entry(up) + "\ndclick " + Entry(into) + "\ndrag " +
+                                  Entry(viewer) + " 530 368\nclick 300 253\ntype SHOW SCENE\n"
+                                  "key Enter\nclick 300 270\ntype -i@POV\nkey Enter\n"
+                                  "click 240 295\nclick 530 368\nclick 260 270\nwait 2000\n"
+                                  "snap " + snap + "\n");
+  EXPECT_EQ(Vexdral("run"), 3) << ReadFile(tmp_.file("err"));
+  EXPECT_EQ(ReadFile(tools + "/args.txt"), "-i" + pov_ + "SCENES/SPHERE.POV\n")
+      << ReadFile(tmp_.file("out"));
+  EXPECT_EQ(ReadFile(own_ + "E.BAT"),
+            "C:\r\ncd\\TOOLS\r\nVIEWER.EXE -iC:\\POV\\SCENES\\SPHERE.POV\r\nC:\r\ncd\\VEXDRAL\r\n"
+            "START.BAT\r\n");
+
+  // Back: button 2 with its title.
+  std::vector<uint8_t> shot;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(platform::read_png_indexed(snap, &shot, &w, &h, &error)) << error;
+  Display.ShowButton(448, 356, 179, 24, "SHOW SCENE");
+  const std::vector<uint8_t> here = testsupport::Pixels();
+  EXPECT_TRUE(Region(shot, 448, 356, 627, 380) == Region(here, 448, 356, 627, 380))
+      << "button 2 with its title after the restart";
+}
+
+TEST_F(ProgramCycleTest, TheBatchRunnerRendersItsListInOrderAndTheSystemComesBack) {
+  if (!PovRayInstalled()) GTEST_SKIP() << "POV-Ray 3.7 (povray) is not installed";
+  const int sizes[3][2] = {{16, 12}, {24, 18}, {40, 30}};
+  for (int n = 1; n <= 3; ++n) {
+    const std::string name = "BATCH" + std::to_string(n);
+    WriteFile(pov_ + "SCENES/" + name + ".POV",
+              Scene("#debug \"RENDERING SCENE " + std::to_string(n) + "\\n\"\r\n"));
+    WriteFile(pov_ + name + ".DEF", " +MV2.0 +IC:\\POV\\SCENES\\" + name + ".POV +FT +O" + name +
+                                        ".TGA +W" + std::to_string(sizes[n - 1][0]) + " +H" +
+                                        std::to_string(sizes[n - 1][1]) +
+                                        " -D -C -P -X +Q9 -A  \r\n" + TwoBlankLines(10));
+  }
+  int at[4];
+  for (int n = 1; n <= 3; ++n) {
+    at[n] = Listed("C:\\POV", "BATCH" + std::to_string(n) + ".DEF");
+    ASSERT_GE(at[n], 0);
+  }
+  const std::string snap = tmp_.file("back.png");
+  // BATCH3 onto slot 1, BATCH1 before it, BATCH2 onto slot 2: 1 2 3; then
+  // BATCH1 dragged onto slot 3, after the others: 2 3 1. RUN POV; the
+  // changed configuration is not saved.
+  WriteFile(tmp_.file("run"), "click 530 313\ndrag " + Entry(at[3]) + " 300 86\ndrag " +
+                                  Entry(at[1]) + " 300 86\ndrag " + Entry(at[2]) +
+                                  " 300 98\ndrag 300 86 300 110\nclick 445 420\nclick 345 270\n"
+                                  "wait 2000\nsnap " + snap + "\n");
+  EXPECT_EQ(Vexdral("run"), 3) << ReadFile(tmp_.file("err"));
+  EXPECT_EQ(ReadFile(own_ + "E.BAT"),
+            "C:\r\ncd\\POV\r\nPOVRAY.EXE BATCH2.DEF\r\nPOVRAY.EXE BATCH3.DEF\r\n"
+            "POVRAY.EXE BATCH1.DEF\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n");
+  const std::string said = ReadFile(tmp_.file("out")) + ReadFile(tmp_.file("err"));
+  const std::size_t first = said.find("RENDERING SCENE 2");
+  const std::size_t second = said.find("RENDERING SCENE 3");
+  const std::size_t third = said.find("RENDERING SCENE 1");
+  ASSERT_NE(third, std::string::npos) << said;
+  EXPECT_LT(first, second) << said;
+  EXPECT_LT(second, third) << said;
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(TargaSize(ReadFile(pov_ + "BATCH" + std::to_string(n) + ".TGA")),
+              std::make_pair(sizes[n - 1][0], sizes[n - 1][1]))
+        << n;
+  }
+  EXPECT_TRUE(fs::exists(snap)) << "the system came back after the renders";
 }
 
 // --- A scene pack that writes where it may not. ---

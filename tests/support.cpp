@@ -47,6 +47,27 @@ void TimelineBackend::KeysStep(const std::string& text) {
   step_ += 400;
 }
 
+void TimelineBackend::DragStep(int x1, int y1, int x2, int y2) {
+  At(step_, [=] {
+    platform::mouse_input_move(x1, y1);
+    platform::mouse_input_button(0, true);
+  });
+  At(step_ + 300, [=] { platform::mouse_input_move(x2, y2); });
+  At(step_ + 400, [] { platform::mouse_input_button(0, false); });
+  step_ += 800;
+}
+
+void TimelineBackend::DoubleClickStep(int x, int y) {
+  Click(step_, x, y);
+  Click(step_ + 100, x, y);
+  step_ += 500;
+}
+
+void TimelineBackend::ActionStep(std::function<void()> action) {
+  At(step_ + 300, std::move(action));
+  step_ += 400;
+}
+
 void TimelineBackend::Deliver() {
   while (next_ < events_.size() && events_[next_].first <= clock) {
     auto action = events_[next_].second;

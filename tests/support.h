@@ -72,6 +72,14 @@ class TimelineBackend : public QuietBackend {
   void StartSteps(uint64_t from) { step_ = from; }
   void ClickStep(int x, int y, int button = 0);
   void KeysStep(const std::string& text);
+  // A drag: a left press at (x1, y1), the pointer at (x2, y2) 300 ms later
+  // and the release there at 400 ms; then 400 ms to the next step.
+  void DragStep(int x1, int y1, int x2, int y2);
+  // Two left clicks 100 ms apart; then 400 ms to the next step.
+  void DoubleClickStep(int x, int y);
+  // An action of the test's own (a look at the screen) 300 ms after the last
+  // step began; 400 ms to the next step.
+  void ActionStep(std::function<void()> action);
   void idle(unsigned max_ms) override;
   void sleep(unsigned ms) override;
   void pump() override { Deliver(); }
