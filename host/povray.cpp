@@ -13,6 +13,7 @@
 #include <limits>
 #include <set>
 
+#include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "common/wholefile.h"
@@ -176,15 +177,15 @@ const std::vector<PovSwitch>& pov_switch_table() {
       {'+', "W", V::kWhole, A::kPass, ""},
       {'+', "H", V::kWhole, A::kPass, ""},
       {'-', "D", V::kNone, A::kPass, ""},
-      {'+', "D", V::kDisplayCodes, A::kDisplay, "no display and no terminal to show the render"},
+      {'+', "D", V::kDisplayCodes, A::kDisplay, "no window to show the render in"},
       {'+', "V", V::kNone, A::kPass, ""},
       {'-', "V", V::kNone, A::kPass, ""},
       {'+', "C", V::kNone, A::kPass, ""},
       {'-', "C", V::kNone, A::kPass, ""},
-      {'+', "P", V::kNone, A::kPause, "no display and no terminal to wait for a key"},
+      {'+', "P", V::kNone, A::kPause, "nobody to press a key at the end"},
       {'-', "P", V::kNone, A::kPass, ""},
-      {'+', "X", V::kNone, A::kPass, ""},
-      {'-', "X", V::kNone, A::kPass, ""},
+      {'+', "X", V::kNone, A::kAbortOnKey, ""},
+      {'-', "X", V::kNone, A::kAbortOnKey, ""},
       {'+', "Q", V::kWhole, A::kPass, ""},
       {'-', "A", V::kNone, A::kPass, ""},
       {'+', "A", V::kOptionalDecimal, A::kThreshold, "POV-Ray 3.7 takes a threshold after +A0"},
@@ -217,7 +218,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
   auto changed = [&](const std::string& from, const std::string& to, const char* why) {
     note(from + " is now " + to + ": " + why);
   };
-  const bool show = place.display || place.terminal;
+  const bool show = place.show_window;
 
   // What the whole line decides: the picture's size, type and name.
   std::vector<Matched> matched;
@@ -243,6 +244,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
     }
     if (key == "+C") t.continue_trace = true;
     if (key == "-C") t.continue_trace = false;
+    if (m.row->action == PovAction::kAbortOnKey) t.abort_on_key = m.row->sign == '+';
     if (m.row->action == PovAction::kOutput) last_output = i;
   }
 
@@ -284,6 +286,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
     const long number = std::strtol(m.value.c_str(), nullptr, 10);
     switch (m.row->action) {
       case PovAction::kPass:
+      case PovAction::kAbortOnKey:
         t.args.push_back(token);
         break;
       case PovAction::kScene: {
@@ -443,9 +446,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   }
 
   PovPlace place;
-  const char* display = std::getenv("DISPLAY");
-  place.display = display && *display;
-  place.terminal = isatty(STDIN_FILENO) == 1;
+  place.show_window = interactive() && can_show_window();
   place.current_dir = current_host_directory();
   place.tag = std::to_string(getpid()) + "-render";
   PovTranslation t = pov_translate(switches, place);
@@ -469,6 +470,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   child.args = {run.program};
   child.args.insert(child.args.end(), t.args.begin(), t.args.end());
   child.directory = t.directory;
+  child.keys_interrupt = t.abort_on_key;
   if (!run.ini_path.empty()) child.environment.push_back({"POVINI", run.ini_path});
   child.on_line = [&refused](const std::string& line) {
     if (line.find("is not permitted") == std::string::npos) return;

@@ -35,7 +35,15 @@ void idle_poll() {
   if (g_backend) g_backend->idle(kIdleWaitMs);
 }
 
-void set_quit_hook(QuitHook hook) { g_quit_hook = hook; }
+bool interactive() { return g_backend && g_backend->interactive(); }
+
+bool can_show_window() { return g_backend && g_backend->can_show_window(); }
+
+QuitHook set_quit_hook(QuitHook hook) {
+  QuitHook old = g_quit_hook;
+  g_quit_hook = hook;
+  return old;
+}
 
 void request_quit() {
   if (g_quit_hook) g_quit_hook();

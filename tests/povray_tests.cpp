@@ -30,10 +30,9 @@ std::string HostPath(const std::string& dos) {
   return "/h/c" + p;
 }
 
-host::PovPlace Place(bool display = false, bool terminal = false) {
+host::PovPlace Place(bool show_window = false) {
   host::PovPlace place;
-  place.display = display;
-  place.terminal = terminal;
+  place.show_window = show_window;
   place.current_dir = "/h/c/POV";
   place.host_path = HostPath;
   place.tag = "T";
@@ -86,14 +85,14 @@ const std::vector<Case>& Cases() {
       {"+D",
        {"-V", "+D03", "+D", "+DCh"},
        {"-V", "-D", "-D", "-D"},
-       {"+D03 is now -D: no display and no terminal to show the render",
-        "+D is now -D: no display and no terminal to show the render",
-        "+DCh is now -D: no display and no terminal to show the render"}},
+       {"+D03 is now -D: no window to show the render in",
+        "+D is now -D: no window to show the render in",
+        "+DCh is now -D: no window to show the render in"}},
       {"+V", {"+V"}, {"+V"}, {}},
       {"-V", {"-V"}, {"-V"}, {}},
       {"+C", {"+C"}, {"+C"}, {}},
       {"-C", {"-C"}, {"-C"}, {}},
-      {"+P", {"+P"}, {"-P"}, {"+P is now -P: no display and no terminal to wait for a key"}},
+      {"+P", {"+P"}, {"-P"}, {"+P is now -P: nobody to press a key at the end"}},
       {"-P", {"-P"}, {"-P"}, {}},
       {"+X", {"+X"}, {"+X"}, {}},
       {"-X", {"-X"}, {"-X"}, {}},
@@ -176,7 +175,8 @@ TEST(PovSwitchTable, EveryRowOfTheTableHasItsCase) {
     EXPECT_TRUE(row.sign == '+' || row.sign == '-') << Key(row);
     const bool changes =
         row.action != host::PovAction::kPass && row.action != host::PovAction::kScene &&
-        row.action != host::PovAction::kOutput && row.action != host::PovAction::kLibrary;
+        row.action != host::PovAction::kOutput && row.action != host::PovAction::kLibrary &&
+        row.action != host::PovAction::kAbortOnKey;
     EXPECT_EQ(changes, row.why[0] != '\0') << Key(row) << ": a change says why, a pass does not";
   }
 }
@@ -195,12 +195,20 @@ TEST(PovSwitchTable, EachSwitchBecomesWhatPovRay37Takes) {
   }
 }
 
-TEST(PovSwitchTable, DisplayAndPauseStayWithADisplayOrATerminal) {
+TEST(PovSwitchTable, DisplayAndPauseStayWhereSomeoneSeesAWindow) {
   const Strings in = {"+D03", "+P", "+DCh"};
-  for (auto [display, terminal] : {std::pair{true, false}, {false, true}, {true, true}}) {
-    const host::PovTranslation t = host::pov_translate(in, Place(display, terminal));
-    EXPECT_EQ(t.args, in) << display << terminal;
-    EXPECT_TRUE(t.notes.empty()) << display << terminal;
+  const host::PovTranslation t = host::pov_translate(in, Place(true));
+  EXPECT_EQ(t.args, in);
+  EXPECT_TRUE(t.notes.empty());
+}
+
+TEST(PovSwitchTable, TheLastOfPlusXAndMinusXDecidesWhetherAKeyAborts) {
+  const std::vector<std::pair<Strings, bool>> cases = {
+      {{}, false}, {{"+X"}, true}, {{"-X"}, false}, {{"+X", "-X"}, false}, {{"-X", "+x"}, true}};
+  for (const auto& [in, aborts] : cases) {
+    const host::PovTranslation t = host::pov_translate(in, Place());
+    EXPECT_EQ(t.abort_on_key, aborts) << ::testing::PrintToString(in);
+    EXPECT_EQ(t.args, in);
   }
 }
 
