@@ -376,11 +376,14 @@ class RealWindow : public ::testing::Test {
     std::vector<std::string> args = {VEXDRAL_BINARY, "--home", home_};
     args.insert(args.end(), extra.begin(), extra.end());
     ASSERT_TRUE(vexdral_.Start(args, x_.Env(env), log_.file("vexdral.log")));
+    // A search can fail while other windows come and go: it is asked again.
     std::string out;
-    ASSERT_EQ(x_.Tool({"xdotool", "search", "--sync", "--name", "^VEXDRAL$"}, &out), 0)
-        << "no window: " << ReadFile(log_.file("vexdral.log"));
+    ASSERT_TRUE(PollUntil([&] {
+      return x_.Tool({"xdotool", "search", "--onlyvisible", "--name", "^VEXDRAL$"}, &out, 5000) ==
+                 0 &&
+             !out.empty();
+    })) << "no window: " << ReadFile(log_.file("vexdral.log"));
     window_ = out.substr(0, out.find('\n'));
-    ASSERT_FALSE(window_.empty());
     Point(320, 240);
   }
   // Puts the pointer on a point of the picture, so that the pointer drawn
@@ -488,6 +491,16 @@ class RealWindow : public ::testing::Test {
     Click(kDialogOk);
     Expect(h.Load("main"), "the main screen after the first use", scale_, left_, top_);
   }
+  // A window manager (openbox), for fullscreen and for closing a window.
+  void StartWindowManager() {
+    ASSERT_TRUE(OnPath("openbox")) << "openbox is missing: scripts/deps.sh installs it";
+    ASSERT_TRUE(wm_.Start({"openbox"}, x_.Env(), log_.file("openbox.log")));
+    ASSERT_TRUE(PollUntil([&] {
+      std::string out;
+      return x_.Tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &out, 5000) == 0 &&
+             out.find("window id") != std::string::npos;
+    })) << "openbox did not start: " << ReadFile(log_.file("openbox.log"));
+  }
   void TypeOnUsKeyboard() {
     ASSERT_EQ(x_.Tool({"xdotool", "type", "--delay", "80", "C:\\POV"}), 0);
     ASSERT_EQ(x_.Tool({"xdotool", "key", "Return"}), 0);
@@ -539,8 +552,11 @@ TEST_F(RealWindow, FirstUseADragOntoTheFormRunPovAndTheSystemBack) {
   const std::string picture = home_ + "/drive_c/POV/DATA.TGA";
   Click(kRunPov);
   std::string pov;
-  ASSERT_EQ(x_.Tool({"xdotool", "search", "--sync", "--classname", "povray"}, &pov), 0)
-      << "no display of POV-Ray's: " << ReadFile(log_.file("vexdral.log"));
+  ASSERT_TRUE(PollUntil([&] {
+    return x_.Tool({"xdotool", "search", "--onlyvisible", "--classname", "povray"}, &pov, 5000) ==
+               0 &&
+           !pov.empty();
+  })) << "no display of POV-Ray's: " << ReadFile(log_.file("vexdral.log"));
   pov = pov.substr(0, pov.find('\n'));
   // POV-Ray renders, then says so and waits (its report goes where vexdral's does).
   EXPECT_TRUE(PollUntil([&] {
@@ -569,9 +585,9 @@ TEST_F(RealWindow, AtScaleTwoTheWindowIsTheHeadlessSnapshotScaledByTwo) {
   Headless headless;
   std::string log;
   ASSERT_TRUE(headless.Run(Twin(), FirstUseScript(headless), &log)) << log;
+  scale_ = 2;
   Start({"--scale", "2"});
   EXPECT_EQ(Size(), std::make_pair(1280, 960));
-  scale_ = 2;
   // Every screen of the first use, pixel for pixel the snapshot scaled by 2.
   FirstUse(headless, [this] { TypeOnUsKeyboard(); });
   Click(kExit);
@@ -625,14 +641,8 @@ TEST_F(RealWindow, AResizedWindowAnswersClicksWhereThePictureShowsThem) {
 }
 
 TEST_F(RealWindow, AltEnterTogglesFullscreenAndTheWindowIsKeptForTheNextStart) {
-  ASSERT_TRUE(OnPath("openbox")) << "openbox is missing: scripts/deps.sh installs it";
   // A window manager to grant fullscreen, and a home past its first use.
-  ASSERT_TRUE(wm_.Start({"openbox"}, x_.Env(), log_.file("openbox.log")));
-  ASSERT_TRUE(PollUntil([&] {
-    std::string out;
-    return x_.Tool({"sh", "-c", "xprop -root _NET_SUPPORTING_WM_CHECK"}, &out, 5000) == 0 &&
-           out.find("window id") != std::string::npos;
-  })) << "openbox did not start: " << ReadFile(log_.file("openbox.log"));
+  StartWindowManager();
   Headless headless;
   std::string log;
   ASSERT_TRUE(headless.Run(home_, FirstUseScript(headless), &log)) << log;
@@ -672,6 +682,39 @@ TEST_F(RealWindow, AltEnterTogglesFullscreenAndTheWindowIsKeptForTheNextStart) {
   Click(kExit);
   EXPECT_EQ(Ended(), 0);
   EXPECT_NE(ReadFile(home_ + "/window").find("fullscreen no\n"), std::string::npos);
+}
+
+TEST_F(RealWindow, ClosingTheWindowDuringARenderStopsPovRayAndEndsVexdral) {
+  if (!OnPath("povray")) GTEST_SKIP() << "POV-Ray 3.7 (povray) is not installed";
+  StartWindowManager();
+  Headless headless;
+  std::string log;
+  ASSERT_TRUE(headless.Run(home_, FirstUseScript(headless), &log)) << log;
+  // A scene that takes POV-Ray a long while at the form's 640 x 480.
+  WriteFile(home_ + "/drive_c/OBJECT.POV",
+            "#version 3.7;\r\n"
+            "camera { location <0, 1, -4> look_at <0, 0.5, 0> }\r\n"
+            "light_source { <4, 6, -4> color rgb 1 area_light x, z, 17, 17 }\r\n"
+            "sphere { <0, 1, 0>, 1 pigment { rgb <1, 0.2, 0.2> } finish { reflection 0.3 } }\r\n"
+            "plane { y, 0 pigment { checker rgb 1 rgb 0 } }\r\n");
+  Start({"--scale", "1"});
+  Expect(headless.Load("main"), "the main screen");
+  Click(kRunPov);
+  ASSERT_TRUE(PollUntil([&] {
+    return ReadFile(log_.file("vexdral.log")).find("[Rendering") != std::string::npos;
+  })) << ReadFile(log_.file("vexdral.log"));
+  // Closed as a person closes it: the window manager asks the window.
+  ASSERT_EQ(x_.Tool({"xdotool", "windowactivate", "--sync", window_}), 0);
+  ASSERT_EQ(x_.Tool({"xdotool", "key", "alt+F4"}), 0);
+  const int status = vexdral_.Wait(20000);
+  EXPECT_EQ(status, 0) << "vexdral did not end after the window was closed\n"
+                       << ReadFile(log_.file("vexdral.log"));
+  const std::string said = ReadFile(log_.file("vexdral.log"));
+  EXPECT_NE(said.find("Render cancelled by user"), std::string::npos) << said;
+  EXPECT_NE(said.find("POV-Ray was aborted (exit status 2)."), std::string::npos) << said;
+  std::string left;
+  EXPECT_NE(x_.Tool({"xdotool", "search", "--classname", "povray"}, &left, 5000), 0)
+      << "POV-Ray's display is still there";
 }
 
 }  // namespace
