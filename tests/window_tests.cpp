@@ -376,15 +376,19 @@ class RealWindow : public ::testing::Test {
     std::vector<std::string> args = {VEXDRAL_BINARY, "--home", home_};
     args.insert(args.end(), extra.begin(), extra.end());
     ASSERT_TRUE(vexdral_.Start(args, x_.Env(env), log_.file("vexdral.log")));
-    // A search can fail while other windows come and go: it is asked again.
-    std::string out;
-    ASSERT_TRUE(PollUntil([&] {
-      return x_.Tool({"xdotool", "search", "--onlyvisible", "--name", "^VEXDRAL$"}, &out, 5000) ==
-                 0 &&
-             !out.empty();
-    })) << "no window: " << ReadFile(log_.file("vexdral.log"));
-    window_ = out.substr(0, out.find('\n'));
+    window_ = FindWindow({"--name", "^VEXDRAL$"});
+    ASSERT_FALSE(window_.empty()) << "no window: " << ReadFile(log_.file("vexdral.log"));
     Point(320, 240);
+  }
+  // The first visible window that xdotool finds so, waited for; "" when none
+  // comes. A search can fail while other windows come and go: it is asked
+  // again.
+  std::string FindWindow(const std::vector<std::string>& how) {
+    std::vector<std::string> search = {"xdotool", "search", "--onlyvisible"};
+    search.insert(search.end(), how.begin(), how.end());
+    std::string out;
+    if (!PollUntil([&] { return x_.Tool(search, &out, 5000) == 0 && !out.empty(); })) return "";
+    return out.substr(0, out.find('\n'));
   }
   // Puts the pointer on a point of the picture, so that the pointer drawn
   // over it is where the comparisons leave it out.
@@ -551,13 +555,8 @@ TEST_F(RealWindow, FirstUseADragOntoTheFormRunPovAndTheSystemBack) {
   // the option set asks; a click on its display goes on.
   const std::string picture = home_ + "/drive_c/POV/DATA.TGA";
   Click(kRunPov);
-  std::string pov;
-  ASSERT_TRUE(PollUntil([&] {
-    return x_.Tool({"xdotool", "search", "--onlyvisible", "--classname", "povray"}, &pov, 5000) ==
-               0 &&
-           !pov.empty();
-  })) << "no display of POV-Ray's: " << ReadFile(log_.file("vexdral.log"));
-  pov = pov.substr(0, pov.find('\n'));
+  const std::string pov = FindWindow({"--classname", "povray"});
+  ASSERT_FALSE(pov.empty()) << "no display of POV-Ray's: " << ReadFile(log_.file("vexdral.log"));
   // POV-Ray renders, then says so and waits (its report goes where vexdral's does).
   EXPECT_TRUE(PollUntil([&] {
     return ReadFile(log_.file("vexdral.log")).find("click the display to continue") !=
