@@ -375,7 +375,12 @@ class RealWindow : public ::testing::Test {
   void Start(const std::vector<std::string>& extra = {}, const std::vector<std::string>& env = {}) {
     std::vector<std::string> args = {VEXDRAL_BINARY, "--home", home_};
     args.insert(args.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(vexdral_.Start(args, x_.Env(env), log_.file("vexdral.log")));
+    // Under the leak checker of a sanitizer build: Debian 12's SDL leaves
+    // libdbus's own allocations at exit (SDL_Quit does not shut libdbus
+    // down), which no suppression can name. The headless runs check our leaks.
+    std::vector<std::string> with = env;
+    with.push_back("LSAN_OPTIONS=detect_leaks=0");
+    ASSERT_TRUE(vexdral_.Start(args, x_.Env(with), log_.file("vexdral.log")));
     window_ = FindWindow({"--name", "^VEXDRAL$"});
     ASSERT_FALSE(window_.empty()) << "no window: " << ReadFile(log_.file("vexdral.log"));
     Point(320, 240);
@@ -590,7 +595,7 @@ TEST_F(RealWindow, AtScaleTwoTheWindowIsTheHeadlessSnapshotScaledByTwo) {
   // Every screen of the first use, pixel for pixel the snapshot scaled by 2.
   FirstUse(headless, [this] { TypeOnUsKeyboard(); });
   Click(kExit);
-  EXPECT_EQ(Ended(), 0);
+  EXPECT_EQ(Ended(), 0) << ReadFile(log_.file("vexdral.log"));
 }
 
 TEST_F(RealWindow, AGermanKeyboardTypesTheDirectoryOfTheFirstUse) {
@@ -659,7 +664,7 @@ TEST_F(RealWindow, AltEnterTogglesFullscreenAndTheWindowIsKeptForTheNextStart) {
   Point(320, 240);
   Expect(main, "fullscreen, scaled by 2 and centred", scale_, left_, top_);
   Click(kExit);
-  EXPECT_EQ(Ended(), 0);
+  EXPECT_EQ(Ended(), 0) << ReadFile(log_.file("vexdral.log"));
   EXPECT_EQ(ReadFile(home_ + "/window"),
             "# How VEXDRAL's window was left; the next start opens it so.\nscale 1\n"
             "fullscreen yes\n");
@@ -679,7 +684,7 @@ TEST_F(RealWindow, AltEnterTogglesFullscreenAndTheWindowIsKeptForTheNextStart) {
   Point(320, 240);
   Expect(main, "the window again");
   Click(kExit);
-  EXPECT_EQ(Ended(), 0);
+  EXPECT_EQ(Ended(), 0) << ReadFile(log_.file("vexdral.log"));
   EXPECT_NE(ReadFile(home_ + "/window").find("fullscreen no\n"), std::string::npos);
 }
 
