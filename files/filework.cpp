@@ -71,4 +71,16 @@ void CannotSaveBox(const char* Name) {
              {320, 260, 50, 20, "O.K."}, kRightCancels);
 }
 
+void NoticeBox(const char* Heading, const char* Text, const char* Name) {
+  constexpr int kLeft = 220, kWidth = 243;
+  auto centred = [](const char* s) {
+    return kLeft + (kWidth - 8 * static_cast<int>(std::strlen(s))) / 2;
+  };
+  const int c = Display.MColor1;
+  MessageBox({kLeft, 210, kWidth, 90}, {{223, 229, 459}},
+             {{centred(Heading), 217, Heading, c}, {centred(Text), 238, Text, c},
+              {centred(Name), 252, Name, c}},
+             {316, 270, 50, 20, "O.K."}, kRightCancels);
+}
+
 }  // namespace filework

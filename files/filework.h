@@ -72,4 +72,8 @@ bool ReadLine(std::FILE* f, std::string* line);
 // name) and an "O.K." button; returns when it is closed.
 void CannotSaveBox(const char* Name);
 
+// A message box with a heading, a line of text and a name under it, each
+// centred, and an "O.K." button; returns when it is closed.
+void NoticeBox(const char* Heading, const char* Text, const char* Name);
+
 }  // namespace filework

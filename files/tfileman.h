@@ -106,6 +106,19 @@ class TFileMan {
   void FileMaint();
   void FileMaintDClick();
   void LoadDEFButton();
+  // Makes the option file Name (in POVExePath) the option set, after the
+  // prompt for a changed set; a file that is there but holds no switches is
+  // refused with a message and nothing changes.
+  void LoadOptionFile(const char* Name);
+
+  // Library-path sets: ten paths in a ".PTH" file in VexdralPath.
+  void LoadLibraryPaths(const char* FileName);
+  void LoadLibraryPaths1();  // the set file selected in the file window
+  void SaveLibraryPaths();
+  void SaveLibraryPaths1();  // the "SAVE LIBRARY PATHS" dialog
+  void ChangeSavePath();
+  void ShowSavePath();
+  void EraseSavePath();
 
   // Launching: the system writes the commands into "E.BAT" and ends; the
   // history of the last option files ("SL.FL") brings it back to its set.
@@ -128,9 +141,13 @@ class TFileMan {
   void RunUser3();
   void RunUser4();
   void ShowButtonTitle(int N);
+  void GetUserTitle(int N);  // the dialog of user button N: title and parameters
 
   // The batch runner.
   void BatchRunner();
 };
 
 extern TFileMan& FileMan;
+
+// Forgets pending mouse state, as the main loop's ClearMouse does.
+void ClearMouse1();

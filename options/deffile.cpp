@@ -79,13 +79,6 @@ float DecimalValue(const char* text) {
 
 namespace {
 
-// The ten library slots in their order.
-FixedString<100> TCommand::* const kLibrarySlots[10] = {
-    &TCommand::LibraryPath1, &TCommand::LibraryPath2, &TCommand::LibraryPath3,
-    &TCommand::LibraryPath4, &TCommand::LibraryPath5, &TCommand::LibraryPath6,
-    &TCommand::LibraryPath7, &TCommand::LibraryPath8, &TCommand::LibraryPath9,
-    &TCommand::LibraryPath10};
-
 // The work buffers of the option file are TCommand's.
 void CommandMallocError() { Command.MallocError(); }
 

@@ -7,6 +7,9 @@
 
 #include "common/fixedstring.h"
 
+// The character set of a typed DOS file name (GetGrString).
+constexpr int kDosNameEntry = 4;
+
 class TCommand {
  public:
   // --- The option set, in its declared order. ---
@@ -68,6 +71,8 @@ class TCommand {
 
   // --- Operations. ---
   void SetDefaults();
+  // "NEW": offers to save a changed set, then the defaults on a fresh screen.
+  void New();
   void CheckHeightAndWidth();
   [[noreturn]] void MallocError();
 
@@ -88,6 +93,8 @@ class TCommand {
   void SetTempToVariable(const char* T);  // one switch
 
   // Typed entry on the graphics screen: 0 accepted (non-empty), 2 cancelled.
+  // `type` is the set of characters taken: 1 digits, 2 digits and the point,
+  // 3 names and paths, kDosNameEntry what a DOS file name may hold.
   int GetGrString(char* inputString, int Length, int x, int y, int FC, int BC, int type);
   int GetGrChar(int Col, int BCC);
   void DoCursor(int on, int color, int BKColor);
@@ -219,6 +226,12 @@ class TCommand {
   void OptionsMenu();
   void ConfigMenu();
   void HelpMenu();
+  // Fills (x, y)-(xx, yy) in Shadow and writes Words at (xxx, yyy) in MColor1.
+  void HighlightMenuItem(int x, int y, int xx, int yy, int xxx, int yyy, const char* Words);
 };
 
 extern TCommand& Command;
+
+// The ten library paths and the painters of their fields, slot n at index n - 1.
+extern FixedString<100> TCommand::* const kLibrarySlots[10];
+extern void (TCommand::* const kShowLibs[10])();

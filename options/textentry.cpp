@@ -24,6 +24,9 @@ const char kWholeNumbers[] = "1234567890";
 const char kDecimalNumbers[] = "1234567890.";
 const char kNamesAndPaths[] =
     "1234567890:.\\ -@_!?abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$*%^&#~";
+// What a DOS file name may hold, and the point before an extension.
+const char kDosNames[] =
+    "1234567890.-@_!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$%^&#~'(){}`";
 
 // The longest entry any field asks for is 65 characters; this is room to spare.
 constexpr int kLongestEntry = 127;
@@ -52,7 +55,10 @@ class Blink {
 int TCommand::GetGrString(char* inputString, int Length, int x, int y, int FC, int BC, int type) {
   while (kbhit()) getch();
 
-  const char* TYPE = type == 2 ? kDecimalNumbers : type == 3 ? kNamesAndPaths : kWholeNumbers;
+  const char* TYPE = type == 2                ? kDecimalNumbers
+                     : type == 3              ? kNamesAndPaths
+                     : type == kDosNameEntry  ? kDosNames
+                                              : kWholeNumbers;
   if (Length > kLongestEntry) Length = kLongestEntry;
   char TempString[kLongestEntry + 1] = {};
   int LetterPosition[kLongestEntry + 2] = {};
