@@ -28,17 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::Cwd;
+using testsupport::DifferingOutsideStatusLine;
+using testsupport::OptionFileText;
 using testsupport::PixelAt;
+using testsupport::PopupAt;
+using testsupport::SnapForLook;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-// With VEXDRAL_TEST_SNAPS set, writes the screen there for a look.
-void Snap(const std::string& name) {
-  const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
-  if (dir == nullptr || *dir == '\0') return;
-  platform::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
-                              platform::kScreenWidth, platform::kScreenHeight, nullptr);
-}
 
 // The same with the pointer as the presenter draws it over the screen.
 void SnapWithPointer(const std::string& name) {
@@ -55,20 +51,8 @@ void SnapWithPointer(const std::string& name) {
                               platform::kPresentWidth, platform::kPresentHeight, nullptr);
 }
 
-// Whether a pop-up window's frame has its top-left corner at (x, y).
-bool WindowAt(int x, int y) {
-  return PixelAt(x, y) == 15 && PixelAt(x + 1, y + 1) == Display.MColor3 &&
-         PixelAt(x + 3, y + 3) == Display.MColor2;
-}
-
 bool PointerIs(const uint16_t* image) {
   return std::equal(image, image + 32, platform::mouse_pointer_image());
-}
-
-std::string OptionFile(const std::string& line) {
-  std::string s = " " + line + "  \r\n";
-  for (int i = 0; i < 10; i++) s += "  \r\n";
-  return s;
 }
 
 const char* const kSet[10] = {"C:\\LIB1", "C:\\LIB2", "", "C:\\LIB4", "C:\\LIB5",
@@ -129,7 +113,7 @@ class DragDropTest : public testsupport::SystemTest {
   void SetUpFixture() override {
     home_.Mount();
     for (const char* d : {"POV/SUB", "POV/OLD.DIR", "LIB"}) fs::create_directory(home_.file(d));
-    WriteFile(home_.file("POV/A.DEF"), OptionFile("+W320 +H200"));
+    WriteFile(home_.file("POV/A.DEF"), OptionFileText("+W320 +H200"));
     for (const char* f : {"POV/S.PTH", "POV/P.EXE", "POV/C.COM", "POV/B.BAT", "POV/X.POV"})
       WriteFile(home_.file(f), "");
     WriteFile(home_.file("VEXDRAL/S.PTH"), SetFile(kSet));
@@ -201,8 +185,8 @@ class DragDropTest : public testsupport::SystemTest {
   // The message box of a file that is not what it should be, answered at once.
   void ExpectNotice(uint64_t from) {
     backend_->At(from, [this] {
-      notice_ = WindowAt(220, 210);
-      Snap("notice");
+      notice_ = PopupAt(220, 210);
+      SnapForLook("notice");
     });
     backend_->Click(from + 100, 340, 280);
   }
@@ -255,7 +239,7 @@ TEST_F(DragDropTest, EveryKindOfEntryOnEveryTarget) {
       const Target& target = targets[t];
       const char outcome = outcomes[t];
       FreshSystem();
-      ASSERT_FALSE(WindowAt(11, 77));
+      ASSERT_FALSE(PopupAt(11, 77));
       const int index = Index(kind.entry);
       State want = Now();
       want.selected = index;
@@ -301,7 +285,7 @@ TEST_F(DragDropTest, EveryKindOfEntryOnEveryTarget) {
       // dialog is left with its "CANCEL", the mask dialog with the right button.
       bool maskOpen = false;
       const uint64_t t0 = backend_->clock;
-      backend_->At(t0 + 700, [&maskOpen] { maskOpen = WindowAt(11, 77); });
+      backend_->At(t0 + 700, [&maskOpen] { maskOpen = PopupAt(11, 77); });
       backend_->Click(t0 + 800, 330, 295);
       backend_->Click(t0 + 1000, 600, 470, 1);
       Drag(kind.entry, target.x, target.y);
@@ -363,7 +347,7 @@ TEST_F(DragDropTest, AnOptionFileDroppedOnChangesOffersToSaveThemFirst) {
   Command.CommandChangesMade = 1;
   bool asked = false;
   const uint64_t t = backend_->clock;
-  backend_->At(t + 600, [&asked] { asked = WindowAt(215, 217); });
+  backend_->At(t + 600, [&asked] { asked = PopupAt(215, 217); });
   backend_->Click(t + 700, 280, 270);  // "YES"
   Drag("A.DEF", 50, 458);
   EXPECT_TRUE(asked);
@@ -525,7 +509,7 @@ TEST_F(DragDropTest, DoubleClicksElsewhereDoNothing) {
     if (inWindow) before.selected = 99;
     bool maskOpen = false;
     const uint64_t t = backend_->clock;
-    backend_->At(t + 300, [&maskOpen] { maskOpen = WindowAt(11, 77); });
+    backend_->At(t + 300, [&maskOpen] { maskOpen = PopupAt(11, 77); });
     backend_->Click(t + 400, 330, 295);
     DoubleClick(px, py);
     EXPECT_EQ(Now(), before) << px << "," << py;
@@ -553,7 +537,7 @@ TEST_F(DragDropTest, LoadTakesTheSelectedOptionFileOnly) {
   Command.CommandChangesMade = 1;
   bool asked = false;
   const uint64_t t = backend_->clock;
-  backend_->At(t + 300, [&asked] { asked = WindowAt(215, 217); });
+  backend_->At(t + 300, [&asked] { asked = PopupAt(215, 217); });
   backend_->Click(t + 400, 360, 270);  // "NO"
   FileMan.LoadDEFButton();
   EXPECT_TRUE(asked);
@@ -581,7 +565,7 @@ TEST_F(DragDropTest, SnapshotOfADrag) {
   backend_->At(t + 100, [] { SnapWithPointer("drag-over-list"); });
   backend_->At(t + 400, [] { platform::mouse_input_button(0, false); });
   FileMan.FileMaint();
-  Snap("after-click");
+  SnapForLook("after-click");
 }
 
 }  // namespace

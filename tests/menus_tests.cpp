@@ -3,14 +3,12 @@
 // OUTPUT".
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "backends/png.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
@@ -25,21 +23,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::DifferingOutsideStatusLine;
+using testsupport::OptionFileText;
 using testsupport::PixelAt;
+using testsupport::PopupAt;
+using testsupport::SnapForLook;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-void Snap(const std::string& name) {
-  const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
-  if (dir == nullptr || *dir == '\0') return;
-  platform::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
-                              platform::kScreenWidth, platform::kScreenHeight, nullptr);
-}
-
-bool WindowAt(int x, int y) {
-  return PixelAt(x, y) == 15 && PixelAt(x + 1, y + 1) == Display.MColor3 &&
-         PixelAt(x + 3, y + 3) == Display.MColor2;
-}
 
 int CountColour(int l, int t, int r, int b, int colour) {
   int n = 0;
@@ -48,28 +38,12 @@ int CountColour(int l, int t, int r, int b, int colour) {
   return n;
 }
 
-// Pixels that differ between two screens outside the status line.
-int DifferingOutsideStatus(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  int differing = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
-    if (a[i] != b[i] && !(x >= 114 && x <= 628 && y >= 449 && y <= 467)) ++differing;
-  }
-  return differing;
-}
-
-std::string OptionFile(const std::string& line) {
-  std::string s = " " + line + "  \r\n";
-  for (int i = 0; i < 10; i++) s += "  \r\n";
-  return s;
-}
-
 class MenuTest : public testsupport::SystemTest {
  protected:
   void SetUpFixture() override {
     home_.Mount();
-    WriteFile(home_.file("POV/A.DEF"), OptionFile("+W320 +H200"));
-    WriteFile(home_.file("POV/B.DEF"), OptionFile("+W100 +H80"));
+    WriteFile(home_.file("POV/A.DEF"), OptionFileText("+W320 +H200"));
+    WriteFile(home_.file("POV/B.DEF"), OptionFileText("+W100 +H80"));
     WriteFile(home_.file("POV/S.PTH"), "");
     WriteFile(home_.file("VEXDRAL/S.PTH"), "C:\\SET\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nC:\\TEN\r\n");
     platform::setdisk(2);
@@ -126,8 +100,8 @@ void RunRows(MenuTest& test, testsupport::TimelineBackend*& backend, const std::
     const uint64_t t0 = backend->clock;
     bool opened = false;
     if (r.windowX != 0) {
-      EXPECT_FALSE(WindowAt(r.windowX, r.windowY)) << r.item;
-      backend->At(t0 + 900, [&opened, &r] { opened = WindowAt(r.windowX, r.windowY); });
+      EXPECT_FALSE(PopupAt(r.windowX, r.windowY)) << r.item;
+      backend->At(t0 + 900, [&opened, &r] { opened = PopupAt(r.windowX, r.windowY); });
     }
     backend->Click(t0 + 300, r.x, r.y);
     if (r.leave) r.leave(backend, t0 + 1000);
@@ -201,7 +175,7 @@ TEST_F(MenuTest, ViewLastOutputShowsTheKeptTextScreenUntilAKey) {
   EXPECT_TRUE(textMode);
   EXPECT_EQ(line4.rfind(said, 0), 0u) << line4;
   EXPECT_TRUE(platform::ingraphmode());
-  EXPECT_EQ(DifferingOutsideStatus(testsupport::Pixels(), before), 0) << "the screen is painted again";
+  EXPECT_EQ(DifferingOutsideStatusLine(testsupport::Pixels(), before), 0) << "the screen is painted again";
   EXPECT_FALSE(platform::kbhit()) << "the key is taken";
 }
 
@@ -222,11 +196,11 @@ TEST_F(MenuTest, GreyItemsOfOptionsDoNothing) {
       litSymbols = CountColour(75, 210, 75 + 17 * 8, 217, Display.MColor1);
       greyVersion = CountColour(75, 225, 75 + 18 * 8, 232, 8);
       litVersion = CountColour(75, 225, 75 + 18 * 8, 232, Display.MColor1);
-      if (c.real == 1) Snap("menu-options-pov1");
+      if (c.real == 1) SnapForLook("menu-options-pov1");
     });
     backend_->Click(t0 + 300, 100, 214);  // NUMBER OF SYMBOLS
     bool symbolsDialog = false;
-    backend_->At(t0 + 900, [&] { symbolsDialog = WindowAt(200, 80); });
+    backend_->At(t0 + 900, [&] { symbolsDialog = PopupAt(200, 80); });
     backend_->At(t0 + 1000, [] { platform::key_input(27); });
     Command.OptionsMenu();
     EXPECT_EQ(symbolsDialog, !c.symbolsGrey) << c.real << c.version;
@@ -372,16 +346,16 @@ TEST_F(MenuTest, EveryItemOfConfigReachesItsAction) {
 TEST_F(MenuTest, HelpStaysOpenUntilAboutAndItsOk) {
   bool open1 = false, open2 = false, about = false;
   const uint64_t t0 = backend_->clock;
-  backend_->At(t0 + 200, [] { Snap("menu-help"); });
+  backend_->At(t0 + 200, [] { SnapForLook("menu-help"); });
   backend_->Click(t0 + 300, 600, 470, 1);  // the right button: nothing
-  backend_->At(t0 + 600, [&] { open1 = WindowAt(551, 55); });
+  backend_->At(t0 + 600, [&] { open1 = PopupAt(551, 55); });
   backend_->Click(t0 + 700, 300, 300);  // a left press elsewhere: nothing
   backend_->Click(t0 + 800, 600, 80);   // in the menu beside its item: nothing
-  backend_->At(t0 + 1100, [&] { open2 = WindowAt(551, 55); });
+  backend_->At(t0 + 1100, [&] { open2 = PopupAt(551, 55); });
   backend_->Click(t0 + 1200, 580, 68);  // "ABOUT"
   backend_->At(t0 + 1600, [&] {
-    about = WindowAt(220, 217);
-    Snap("about");
+    about = PopupAt(220, 217);
+    SnapForLook("about");
   });
   backend_->Click(t0 + 1700, 340, 370);  // its "O.K."
   const std::vector<uint8_t> before = testsupport::Pixels();
@@ -389,7 +363,7 @@ TEST_F(MenuTest, HelpStaysOpenUntilAboutAndItsOk) {
   EXPECT_TRUE(open1);
   EXPECT_TRUE(open2);
   EXPECT_TRUE(about);
-  EXPECT_EQ(DifferingOutsideStatus(testsupport::Pixels(), before), 0);
+  EXPECT_EQ(DifferingOutsideStatusLine(testsupport::Pixels(), before), 0);
 }
 
 TEST_F(MenuTest, TheRightButtonClosesFilesOptionsAndConfigWithoutAnAction) {
@@ -407,13 +381,13 @@ TEST_F(MenuTest, TheRightButtonClosesFilesOptionsAndConfigWithoutAnAction) {
     bool open = false;
     const uint64_t t0 = backend_->clock;
     backend_->At(t0 + 200, [&] {
-      open = WindowAt(m.x, m.y);
-      Snap(m.name);
+      open = PopupAt(m.x, m.y);
+      SnapForLook(m.name);
     });
     backend_->Click(t0 + 300, 100, 100, 1);  // over an item
     (Command.*m.open)();
     EXPECT_TRUE(open) << m.name;
-    EXPECT_EQ(DifferingOutsideStatus(testsupport::Pixels(), before), 0) << m.name;
+    EXPECT_EQ(DifferingOutsideStatusLine(testsupport::Pixels(), before), 0) << m.name;
     EXPECT_EQ(Quit, 0) << m.name;
     EXPECT_EQ(Command.CommandChangesMade, 0) << m.name;
   }
@@ -443,11 +417,11 @@ TEST_F(MenuTest, PressesOnNoItemKeepAMenuOpenOnlyInsideItsKeepOpenRectangle) {
     bool open = false;
     const uint64_t t0 = backend_->clock;
     backend_->Click(t0 + 300, c.keepX, c.keepY);
-    backend_->At(t0 + 600, [&] { open = WindowAt(c.menuX, 55); });
+    backend_->At(t0 + 600, [&] { open = PopupAt(c.menuX, 55); });
     backend_->Click(t0 + 700, c.closeX, c.closeY);
     (Command.*c.open)();
     EXPECT_TRUE(open) << c.what;
-    EXPECT_EQ(DifferingOutsideStatus(testsupport::Pixels(), before), 0) << c.what;
+    EXPECT_EQ(DifferingOutsideStatusLine(testsupport::Pixels(), before), 0) << c.what;
     EXPECT_EQ(Quit, 0) << c.what;
     EXPECT_STREQ(Command.DefFileName, "DEFAULT.DEF") << c.what;
     EXPECT_EQ(Command.CommandChangesMade, 0) << c.what;

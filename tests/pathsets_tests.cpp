@@ -2,12 +2,10 @@
 // byte, bad set files, a failed save, and the save dialog with its name rules.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "backends/png.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
@@ -23,21 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::Cwd;
+using testsupport::DifferingOutsideStatusLine;
+using testsupport::OptionFileText;
 using testsupport::PixelAt;
+using testsupport::PopupAt;
+using testsupport::SnapForLook;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-void Snap(const std::string& name) {
-  const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
-  if (dir == nullptr || *dir == '\0') return;
-  platform::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
-                              platform::kScreenWidth, platform::kScreenHeight, nullptr);
-}
-
-bool WindowAt(int x, int y) {
-  return PixelAt(x, y) == 15 && PixelAt(x + 1, y + 1) == Display.MColor3 &&
-         PixelAt(x + 3, y + 3) == Display.MColor2;
-}
 
 std::vector<std::string> Paths() {
   std::vector<std::string> out;
@@ -75,7 +65,7 @@ class PathSetTest : public testsupport::SystemTest {
   std::string Own(const std::string& name) { return home_.file("VEXDRAL/" + name); }
   // The message box of a bad set file, answered at once.
   void ExpectNotice(uint64_t from) {
-    backend_->At(from, [this] { notice_ = WindowAt(220, 210); });
+    backend_->At(from, [this] { notice_ = PopupAt(220, 210); });
     backend_->Click(from + 100, 340, 280);
   }
   bool notice_ = false;
@@ -188,7 +178,7 @@ TEST_F(PathSetTest, AFailedSaveIsToldAndKeepsTheOldFile) {
   SetPaths(std::vector<std::string>(10, "C:\\A\\MUCH\\LONGER\\PATH\\THAN\\BEFORE"));
   bool told = false;
   const uint64_t t = backend_->clock;
-  backend_->At(t + 300, [&told] { told = WindowAt(220, 217); });
+  backend_->At(t + 300, [&told] { told = PopupAt(220, 217); });
   backend_->Click(t + 400, 340, 268);
   {
     testsupport::FullDisk disk;
@@ -200,7 +190,7 @@ TEST_F(PathSetTest, AFailedSaveIsToldAndKeepsTheOldFile) {
   // Nor is anything written where the own directory cannot be entered.
   told = false;
   FileMan.VexdralPath = "C:\\GONE";
-  backend_->At(backend_->clock + 300, [&told] { told = WindowAt(220, 217); });
+  backend_->At(backend_->clock + 300, [&told] { told = PopupAt(220, 217); });
   backend_->Click(backend_->clock + 400, 340, 268);
   FileMan.SaveLibraryPaths();
   EXPECT_TRUE(told);
@@ -256,8 +246,8 @@ TEST_F(PathSetTest, EscapeAndCancelRestoreTheNameAndSaveNothingARightPressDoesNo
     backend_->KeysStep("other\r");
     backend_->ClickStep(600, 470, 1);  // the right button: nothing
     backend_->At(backend_->clock + 1800, [&open] {
-      open = WindowAt(200, 120);
-      Snap("save-library-paths");
+      open = PopupAt(200, 120);
+      SnapForLook("save-library-paths");
     });
     backend_->StartSteps(backend_->clock + 2000);
     if (std::string(end) == "escape")
@@ -270,13 +260,7 @@ TEST_F(PathSetTest, EscapeAndCancelRestoreTheNameAndSaveNothingARightPressDoesNo
     EXPECT_FALSE(fs::exists(Own("OTHER.PTH"))) << end;
     EXPECT_FALSE(fs::exists(Own("KEPT.PTH"))) << end;
     // The screen comes back but for the status line.
-    const std::vector<uint8_t> after = testsupport::Pixels();
-    int differing = 0;
-    for (std::size_t i = 0; i < after.size(); ++i) {
-      const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
-      if (after[i] != before[i] && !(x >= 114 && x <= 628 && y >= 449 && y <= 467)) ++differing;
-    }
-    EXPECT_EQ(differing, 0) << end;
+    EXPECT_EQ(DifferingOutsideStatusLine(testsupport::Pixels(), before), 0) << end;
   }
 }
 

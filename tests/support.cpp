@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "backends/png.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -148,6 +149,34 @@ std::vector<uint8_t> Pixels() {
 }
 
 int PixelAt(int x, int y) { return platform::framebuffer()[y * platform::kScreenWidth + x]; }
+
+void SnapForLook(const std::string& name) {
+  const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
+  if (dir == nullptr || *dir == '\0') return;
+  platform::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
+                              platform::kScreenWidth, platform::kScreenHeight, nullptr);
+}
+
+bool PopupAt(int x, int y) {
+  return PixelAt(x, y) == 15 && PixelAt(x + 1, y + 1) == Display.MColor3 &&
+         PixelAt(x + 3, y + 3) == Display.MColor2;
+}
+
+int DifferingOutsideStatusLine(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int differing = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const int x = static_cast<int>(i % platform::kScreenWidth);
+    const int y = static_cast<int>(i / platform::kScreenWidth);
+    if (a[i] != b[i] && !(x >= 114 && x <= 628 && y >= 449 && y <= 467)) ++differing;
+  }
+  return differing;
+}
+
+std::string OptionFileText(const std::string& line) {
+  std::string s = " " + line + "  \r\n";
+  for (int i = 0; i < 10; i++) s += "  \r\n";
+  return s;
+}
 
 void FreshMachine() {
   platform::reset_machine();

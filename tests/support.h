@@ -153,6 +153,15 @@ class NoTerminal {
 // The screen as a copy of the framebuffer.
 std::vector<uint8_t> Pixels();
 int PixelAt(int x, int y);
+// With VEXDRAL_TEST_SNAPS set, writes the screen (without the pointer) into
+// that directory as NAME.png, for a look.
+void SnapForLook(const std::string& name);
+// Whether the frame of a pop-up window has its top-left corner at (x, y).
+bool PopupAt(int x, int y);
+// How many pixels differ between two screens outside the status line.
+int DifferingOutsideStatusLine(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+// An option file of one option line and ten empty library lines.
+std::string OptionFileText(const std::string& line);
 
 // A fresh machine for a test: the one reset (platform/machine.h), and none of
 // what a reset keeps for the next program: no drive mounted, a blank text
