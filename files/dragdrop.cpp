@@ -145,6 +145,7 @@ bool Drop(const char* entry) {
     if (IsDirectory(entry) || !StillListed(entry)) return true;
     char here[90];
     filework::ReadCurrentDir(here, 90);
+    if (here[0] == '\0') return true;  // a directory too deep to be named
     c.InputFileName = entry;
     c.InputFileNamePath = here;
     c.CommandChangesMade = 1;

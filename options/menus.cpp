@@ -102,7 +102,10 @@ void ViewLastOutput() {
   mouse.Hide();
   restorecrtmode();
   puttext(1, 1, kTextCols, kTextRows, Display.TextBuffer);
-  getch();
+  if (getch() == 0 && kbhit()) getch();  // an extended key comes in two
+  // Presses made while the text was shown belong to no place of the screen.
+  mouse.Pressed(0);
+  mouse.Pressed(1);
   Display.StartDisplayMode();
   Display.Screen();
   Command.ShowMenu();
