@@ -121,10 +121,15 @@ TEST_F(FirstUseTest, StartBatHasItsFiveLines) {
     EXPECT_EQ(ReadFile(home_.file(c.file)), c.want) << c.own;
     EXPECT_EQ(Cwd(), "C:\\POV") << c.own;
   }
-  // A directory that cannot be entered gets nothing, nor does any other.
+  // A directory that cannot be entered gets nothing, nor does any other; the
+  // message box says so.
   fs::remove(home_.file("START.BAT"));
   FileMan.VexdralPath = "C:\\MISSING";
+  int boxColour = -1;
+  backend_->At(backend_->clock + 100, [&] { boxColour = testsupport::PixelAt(230, 233); });
+  backend_->Click(backend_->clock + 200, kNotFoundOk[0], kNotFoundOk[1]);  // its "O.K."
   FileMan.SaveStartBat();
+  EXPECT_EQ(boxColour, Display.MColor2);
   EXPECT_FALSE(fs::exists(home_.file("START.BAT")));
   EXPECT_FALSE(fs::exists(home_.file("POV/START.BAT")));
 }
