@@ -9,6 +9,7 @@
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
+#include "platform/batch.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -202,7 +203,7 @@ void TFileMan::EraseVexdralPath() {
 }
 
 void TFileMan::SaveStartBat() {
-  filework::SaveFile(VexdralPath, "START.BAT", [this](std::FILE* BATFile) {
+  const bool saved = filework::SaveFile(VexdralPath, "START.BAT", [this](std::FILE* BATFile) {
     const char* p = VexdralPath.c_str();
     const std::size_t n = VexdralPath.size();
     std::fputs("@ECHO OFF\n", BATFile);
@@ -211,4 +212,7 @@ void TFileMan::SaveStartBat() {
     std::fputs("VEXDRAL.EXE /s \n", BATFile);
     std::fputs("E.BAT\n", BATFile);
   });
+  if (!saved) return;
+  filework::SavedDir back;
+  if (filework::GoTo(VexdralPath)) start_batch_written("START.BAT");
 }
