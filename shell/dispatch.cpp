@@ -275,7 +275,7 @@ void FileCheck() {
     Help.MainHelpLoop();
   } else if (mouse.InBox(11, 399, 70, 417)) {
     Display.PushButton(11, 399, 59, 20, "NEW");
-    if (c.CommandChangesMade == 1) c.DefSaveYNC();
+    if (!c.OfferDefSave()) return;  // changes that could not be saved stay
     c.SetDefaults();
     Display.Screen();
     c.ShowMenu();
