@@ -311,7 +311,7 @@ void TFileMan::LoadOptionFile(const char* Name) {
     filework::NoticeBox("OPTION FILE", "NOT AN OPTION FILE:", name);
     return;
   }
-  if (Command.CommandChangesMade == 1) Command.DefSaveYNC();
+  if (!Command.OfferDefSave()) return;  // changes that could not be saved stay
   Command.DefFileName = name;
   Command.LoadDef();
 }

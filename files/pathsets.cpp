@@ -83,21 +83,12 @@ void TFileMan::LoadLibraryPaths1() {
 }
 
 void TFileMan::SaveLibraryPaths() {
-  bool written = false;
-  {
-    filework::SavedDir back(filework::FileManMallocError, CurrentPath);
-    if (filework::GoTo(VexdralPath)) {
-      // The old file is replaced only by a complete new one.
-      if (std::FILE* f = dos_fopen(LibraryPathsFileName, "w")) {
-        for (auto slot : kLibrarySlots) {
-          std::fputs(Command.*slot, f);
-          std::fputs("\n", f);
-        }
-        written = std::fclose(f) == 0;
-      }
+  filework::SaveFile(VexdralPath, LibraryPathsFileName, [](std::FILE* f) {
+    for (auto slot : kLibrarySlots) {
+      std::fputs(Command.*slot, f);
+      std::fputs("\n", f);
     }
-  }
-  if (!written) filework::CannotSaveBox(LibraryPathsFileName);
+  }, filework::FileManMallocError, CurrentPath);
 }
 
 void TFileMan::SaveLibraryPaths1() {
@@ -140,7 +131,7 @@ void TFileMan::ChangeSavePath() {
   EraseSavePath();
   mouse.Hide();
   char typed[8 + 1] = {};
-  if (Command.GetGrString(typed, 8, 337, 184, Display.FColor1, Display.MColor2, kDosNameEntry) == 0) {
+  if (Command.GetGrString(typed, 8, 337, 184, Display.FColor1, Display.MColor2, TCommand::kFileNameChars) == 0) {
     // The name before its first point, in capitals, with ".PTH".
     if (char* point = std::strchr(typed, '.')) *point = '\0';
     if (typed[0] != '\0') {

@@ -82,7 +82,7 @@ void TCommand::SetDefaults() {
 }
 
 void TCommand::New() {
-  if (CommandChangesMade == 1) DefSaveYNC();
+  if (!OfferDefSave()) return;  // changes that could not be saved stay
   SetDefaults();
   Display.Screen();
   ShowMenu();

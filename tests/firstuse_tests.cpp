@@ -16,6 +16,7 @@
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
+#include "platform/batch.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -121,12 +122,33 @@ TEST_F(FirstUseTest, StartBatHasItsFiveLines) {
     EXPECT_EQ(ReadFile(home_.file(c.file)), c.want) << c.own;
     EXPECT_EQ(Cwd(), "C:\\POV") << c.own;
   }
-  // A directory that cannot be entered gets nothing, nor does any other.
+  // A directory that cannot be entered gets nothing, nor does any other; the
+  // message box says so.
   fs::remove(home_.file("START.BAT"));
   FileMan.VexdralPath = "C:\\MISSING";
+  int boxColour = -1;
+  backend_->At(backend_->clock + 100, [&] { boxColour = testsupport::PixelAt(230, 233); });
+  backend_->Click(backend_->clock + 200, kNotFoundOk[0], kNotFoundOk[1]);  // its "O.K."
   FileMan.SaveStartBat();
+  EXPECT_EQ(boxColour, Display.MColor2);
   EXPECT_FALSE(fs::exists(home_.file("START.BAT")));
   EXPECT_FALSE(fs::exists(home_.file("POV/START.BAT")));
+}
+
+TEST_F(FirstUseTest, StartBatTellsTheMachineWhereItIs) {
+  std::vector<std::string> told;
+  platform::set_start_batch_hook([&told](const std::string& path) { told.push_back(path); });
+  platform::dos_mkdir("C:\\MOVED");
+  backend_->Click(backend_->clock + 200, kNotFoundOk[0], kNotFoundOk[1]);  // "COULD NOT SAVE"
+  for (const char* own : {"C:\\MOVED", "c:\\moved", "C:\\", "C:\\MISSING"}) {
+    FileMan.VexdralPath = own;
+    FileMan.SaveStartBat();
+  }
+  platform::set_start_batch_hook(nullptr);
+  // Each as the full DOS path of the file written; nothing for a file that
+  // could not be written.
+  EXPECT_EQ(told, (std::vector<std::string>{"C:\\MOVED\\START.BAT", "C:\\MOVED\\START.BAT",
+                                            "C:\\START.BAT"}));
 }
 
 TEST_F(FirstUseTest, TypingTheLocationSavesTheConfigurationAndStartBat) {

@@ -3,8 +3,10 @@
 // command runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "files/tfileman.h"
 #include "options/tcommand.h"
+#include "screen/tdisplay.h"
 #include "common/wholefile.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -129,15 +132,22 @@ TEST_F(LaunchTest, ARootlessDirectoryIsTakenFromItsDrivesCurrentDirectory) {
   }
 }
 
-TEST_F(LaunchTest, WhenEBatCannotBeWrittenTheSystemStillEndsForTheLaunch) {
+// The old E.BAT would run the launch before this one: the user stays in the
+// system instead, told by the message box.
+TEST_F(LaunchTest, WhenEBatCannotBeWrittenTheSystemRunsOn) {
   WriteFile(home_.file("VEXDRAL/E.BAT"), "C:\r\nOLD.EXE\r\n");
   FileMan.VexdralPath = "C:\\GONE";
+  int boxColour = -1;
+  backend_->At(backend_->clock + 100, [&] { boxColour = testsupport::PixelAt(230, 233); });
+  backend_->Click(backend_->clock + 200, 345, 270);  // the box's "O.K."
   FileMan.RunPOV();
+  EXPECT_EQ(boxColour, Display.MColor2) << "the message box was up";
   EXPECT_EQ(EBat(), "C:\r\nOLD.EXE\r\n");
   EXPECT_FALSE(fs::exists(home_.file("POV/E.BAT")));
   EXPECT_FALSE(fs::exists(home_.file("E.BAT")));
-  EXPECT_EQ(Quit, 1);
-  EXPECT_EQ(TrueExit, 0);
+  EXPECT_EQ(Quit, 0);
+  EXPECT_EQ(TrueExit, 1);
+  EXPECT_EQ(Cwd(), "C:\\POV");
 }
 
 TEST_F(LaunchTest, AChangedConfigurationIsOfferedForSavingBeforeTheLaunch) {
@@ -251,9 +261,19 @@ TEST_F(LaunchTest, AMissingOrShortSlFlLeavesWhatItDoesNotHold) {
   EXPECT_EQ(Now(), (History{"AVERYLONGNAM", "TWO.DEF", "3.DEF", "4.DEF", "5.DEF"}));
 
   FileMan.VexdralPath = "C:\\GONE";
+  backend_->Click(backend_->clock + 200, 345, 270);  // "O.K." of the message box
   FileMan.SaveLast();  // nothing written, nothing broken
   EXPECT_FALSE(fs::exists(home_.file("POV/SL.FL")));
   EXPECT_EQ(Cwd(), "C:\\POV");
+}
+
+// A line that no DOS file name holds (a bare CR, a blank, a drive) names no
+// option file: it never reaches E.BAT through the reloaded history.
+TEST_F(LaunchTest, AnSlFlLineThatIsNoFileNameLeavesItsEntryEmpty) {
+  WriteFile(home_.file("VEXDRAL/SL.FL"),
+            "A\rB.DEF\r\nMY SET.DEF\r\nC:X.DEF\r\nGOOD.DEF\r\nLONGFI~1.DEF\r\n");
+  FileMan.LoadLast();
+  EXPECT_EQ(Now(), (History{"", "", "", "GOOD.DEF", "LONGFI~1.DEF"}));
 }
 
 // --- The buttons on the main screen, through a whole start of the system. ---
@@ -304,7 +324,6 @@ class CycleTest : public ::testing::Test {
   // output is kept in out_.
   int Run(const std::string& script) {
     WriteFile(tmp_.file("script"), script);
-    testsupport::NoTerminal none;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int status = Launch({"--headless", "--home", home_, "--script", tmp_.file("script")});
@@ -334,11 +353,11 @@ TEST_F(CycleTest, OneScriptDrivesEveryStartAndAFinalExitEndsTheCycle) {
   WriteFile(home_ + "/drive_c/POV/SCENE.DEF",
             " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV +FT +ODATA.TGA  \r\n");
   WriteFile(own_ + "SL.FL", "SCENE.DEF\r\n\r\n\r\n\r\n\r\n");
-  // EDIT, which finds no terminal; then, in the system started again by
-  // START.BAT, EXIT.
+  // EDIT, which a run without a window skips; then, in the system started
+  // again by START.BAT, EXIT.
   EXPECT_EQ(Run("click 160 408\nwait 2000\nclick 220 428\n"), 0) << err_;
   EXPECT_EQ(ReadFile(own_ + "E.BAT"), " ");
-  const std::string said = "Edit: no terminal to run the editor in; SPHERE.POV is not opened.\n";
+  const std::string said = "Edit: nobody is at the screen in this run; SPHERE.POV is not opened.\n";
   EXPECT_EQ(out_, said) << "the batch files run with echo off";
   EXPECT_EQ(ReadFile(home_ + "/textscreen"), Screen());
   EXPECT_NE(Screen().find(said), std::string::npos) << Screen();
@@ -388,12 +407,98 @@ TEST_F(CycleTest, ASystemThatDoesNotEndByItsExitPathEndsTheCycle) {
   EXPECT_EQ(ReadFile(own_ + "E.BAT"), "ECHO the last launch again\r\n");
 }
 
+// A final exit in a home whose system directory cannot be written in says
+// so, and the cycle ends there: START.BAT does not go on to an E.BAT that is
+// no final exit ("Bad command or file name" when there is none).
+TEST_F(CycleTest, AFinalExitInAReadOnlyHomeEndsTheCycleWithoutRunningEBat) {
+  Configure();
+  ASSERT_FALSE(fs::exists(own_ + "E.BAT"));
+  int status = -1;
+  {
+    testsupport::ReadOnlyDir refusing(own_);
+    // EXIT, then "O.K." of the boxes for E.BAT and SL.FL.
+    status = Run("click 220 428\nwait 300\nclick 345 270\nwait 300\nclick 345 270\n");
+  }
+  EXPECT_EQ(status, 1) << err_;
+  EXPECT_FALSE(fs::exists(own_ + "E.BAT"));
+  EXPECT_EQ(Screen().find("Bad command"), std::string::npos) << Screen();
+  EXPECT_EQ(out_.find("Bad command"), std::string::npos) << out_;
+}
+
 TEST_F(CycleTest, BatchFilesThatOnlyHandOverToEachOtherAreStopped) {
   fs::create_directories(own_);
   WriteFile(own_ + "START.BAT", "@ECHO OFF\r\nE.BAT\r\n");
   WriteFile(own_ + "E.BAT", "START.BAT\r\n");
   EXPECT_EQ(Run("wait 10\n"), 1);
   EXPECT_NE(Screen().find("without running a program: stopped."), std::string::npos) << Screen();
+}
+
+// A program of the host for a test: a shell script in `dir`.
+void Script(const std::string& path, const std::string& body) {
+  WriteFile(path, "#!/bin/sh\n" + body);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(CycleTest, AHeadlessRunStartsNothingThatWaitsForAPersonWhateverTheTerminalAndDisplay) {
+  Configure();
+  // POV-Ray that writes down its switches; an editor that leaves a mark.
+  const std::string bin = tmp_.file("bin");
+  fs::create_directories(bin);
+  Script(bin + "/povray", "printf '%s\\n' \"$@\" > '" + tmp_.file("switches") + "'\n");
+  Script(bin + "/mark-editor", "touch '" + tmp_.file("edited") + "'\n");
+  const std::string path = bin + ":" + std::getenv("PATH");
+  testsupport::EnvAs on_path("PATH", path.c_str());
+  testsupport::EnvAs visual("VISUAL", (bin + "/mark-editor").c_str());
+  // A terminal on standard input and a display in the environment: neither
+  // is a person in front of a headless run.
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  testsupport::EnvAs display("DISPLAY", ":0");
+  {
+    testsupport::StdinAs terminal(slave);
+    // RUN POV with the default options (display and pause on); EDIT; EXIT.
+    EXPECT_EQ(Run("click 160 428\nwait 2000\nclick 160 408\nwait 2000\nclick 220 428\n"), 0)
+        << err_;
+  }
+  close(master);
+  close(slave);
+  const std::string switches = ReadFile(tmp_.file("switches"));
+  EXPECT_NE(switches.find("\n-D\n"), std::string::npos) << switches;
+  EXPECT_NE(switches.find("\n-P\n"), std::string::npos) << switches;
+  EXPECT_EQ(switches.find("+D"), std::string::npos) << switches;
+  EXPECT_EQ(switches.find("+P"), std::string::npos) << switches;
+  EXPECT_FALSE(fs::exists(tmp_.file("edited")));
+  EXPECT_NE(Screen().find("Edit: nobody is at the screen in this run;"), std::string::npos)
+      << Screen();
+}
+
+TEST_F(CycleTest, TheNextStartRunsTheStartBatThatTheSystemWroteLast) {
+  Configure();
+  // The first use wrote C:\VEXDRAL\START.BAT, and the home keeps where.
+  EXPECT_EQ(ReadFile(home_ + "/start"), "C:\\VEXDRAL\\START.BAT\n");
+  // The system's own directory is now C:\MOVED, with its START.BAT.
+  const std::string moved = home_ + "/drive_c/MOVED/";
+  fs::create_directories(moved);
+  fs::copy_file(own_ + "VEXDRAL.EXE", moved + "VEXDRAL.EXE");
+  fs::copy_file(own_ + "VEXDRAL.CFG", moved + "VEXDRAL.CFG");
+  WriteFile(moved + "START.BAT",
+            "@ECHO OFF\r\nC:\r\ncd\\MOVED\r\nECHO started in C:\\MOVED\r\nVEXDRAL.EXE /s "
+            "\r\nE.BAT\r\n");
+  WriteFile(home_ + "/start", "C:\\MOVED\\START.BAT\n");
+  EXPECT_EQ(Run("click 220 428\n"), 0) << err_;  // EXIT
+  EXPECT_NE(Screen().find("started in C:\\MOVED"), std::string::npos) << Screen();
+
+  // A START.BAT that is gone, or a record that is no DOS path, leaves the
+  // one in C:\VEXDRAL.
+  for (const char* record : {"C:\\MOVED\\START.BAT\n", "/etc/passwd\n", ""}) {
+    fs::remove(moved + "START.BAT");
+    fs::remove(home_ + "/textscreen");
+    testsupport::FreshMachine();
+    WriteFile(home_ + "/start", record);
+    EXPECT_EQ(Run("click 220 428\n"), 0) << err_;
+    EXPECT_EQ(Screen().find("started in"), std::string::npos) << Screen();
+    EXPECT_EQ(ReadFile(own_ + "E.BAT"), " ");
+  }
 }
 
 }  // namespace

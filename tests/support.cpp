@@ -1,6 +1,9 @@
 #include "tests/support.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,6 +130,39 @@ void FullDisk::Fill(unsigned long bytes) {
   rlimit limit = old_limit_;
   limit.rlim_cur = bytes;
   setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+namespace {
+
+// Turns the effective CAP_DAC_OVERRIDE of this thread on or off; whether it
+// was on before.
+bool DacOverride(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+  const bool was = (data[0].effective & bit) != 0;
+  if (on && (data[0].permitted & bit) != 0) {
+    data[0].effective |= bit;
+  } else if (!on) {
+    data[0].effective &= ~bit;
+  }
+  syscall(SYS_capset, &header, data);
+  return was;
+}
+
+}  // namespace
+
+ReadOnlyDir::ReadOnlyDir(std::string path) : path_(std::move(path)) {
+  struct stat st {};
+  if (stat(path_.c_str(), &st) == 0) old_mode_ = st.st_mode & 07777;
+  chmod(path_.c_str(), 0555);
+  had_override_ = DacOverride(false);
+}
+
+ReadOnlyDir::~ReadOnlyDir() {
+  if (had_override_) DacOverride(true);
+  chmod(path_.c_str(), old_mode_);
 }
 
 NoTerminal::NoTerminal() : null_(open("/dev/null", O_RDONLY)), stdin_(null_) { close(null_); }

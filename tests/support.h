@@ -140,6 +140,23 @@ class FullDisk {
   struct sigaction old_action_ {};
 };
 
+// A directory that cannot be written in while it lives (mode 0555), also
+// for a test run as root: the thread's power to write where the permissions
+// forbid it (CAP_DAC_OVERRIDE) is put aside meanwhile. Its mode comes back at
+// the end.
+class ReadOnlyDir {
+ public:
+  explicit ReadOnlyDir(std::string path);
+  ~ReadOnlyDir();
+  ReadOnlyDir(const ReadOnlyDir&) = delete;
+  ReadOnlyDir& operator=(const ReadOnlyDir&) = delete;
+
+ private:
+  std::string path_;
+  unsigned old_mode_ = 0;
+  bool had_override_ = false;
+};
+
 // Standard input from /dev/null while it lives: no terminal.
 class NoTerminal {
  public:
