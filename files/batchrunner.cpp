@@ -37,12 +37,14 @@ bool InListDropArea() { return mouse.InBox(255, 60, 555, 379) != 0; }
 bool InListWindow() { return mouse.InBox(255, 60, 555, 438) != 0; }
 
 // Waits with the hand pointer until the left button is let go; the
-// remembered mouse position is then the place of the release.
-void DragUntilReleased() {
+// remembered mouse position is then the place of the release. False when the
+// window was closed meanwhile: nothing is dropped then.
+bool DragUntilReleased() {
   mouse.SetGraphicsCursor(hand);
-  while (!mouse.Released(0)) {
+  while (!mouse.Released(0) && !Quit) {
   }
   mouse.SetGraphicsCursor(gdef);
+  return !Quit;
 }
 
 }  // namespace
@@ -83,7 +85,8 @@ void TFileMan::BatchRunner() {
   int choice = 0;
   mouse.ClearBuffer();
   mouse.Released(0);
-  while (LTog == 0) {
+  // A closed window leaves the list as it is, as O.K. does.
+  while (LTog == 0 && !Quit) {
     if (mouse.Pressed(0)) {
       delay(200);
       if (mouse.Pressed(0)) {
@@ -133,7 +136,7 @@ void TFileMan::BatchRunner() {
         }
       }
     }
-    ClearMouse();
+    ClearMouse1();
   }
   Window.Close();
   if (choice == 5) RunPOVBatch();
@@ -141,7 +144,10 @@ void TFileMan::BatchRunner() {
 
 void TFileMan::RunPOVBatch() {
   std::vector<std::string> Lines;
+  // An empty entry (only a configuration file edited by hand has one inside
+  // the count) would start POV-Ray without an option file.
   for (int i = 0; i < NumOfBatchFiles && i < kSlots; i++) {
+    if (BatchFileList[i].BatchFileName.empty()) continue;
     Lines.push_back(std::string("POVRAY.EXE ") + BatchFileList[i].BatchFileName.c_str());
   }
   std::vector<const char*> Commands;
@@ -154,8 +160,7 @@ void TFileMan::FileMaint2() {
   CurrentFile = static_cast<int16_t>(ReturnSelected());
   if (CurrentFile != 99 && !WindowList[CurrentFile].FileName.empty()) {
     HighlightFile();
-    if (!mouse.Released(0)) {
-      DragUntilReleased();
+    if (!mouse.Released(0) && DragUntilReleased()) {
       const char* Entry = WindowList[CurrentFile].FileName;
       if (InListDropArea() && std::strchr(Entry, '<') == nullptr &&
           std::strstr(Entry, ".DEF") != nullptr) {
@@ -174,8 +179,7 @@ void TFileMan::FileMaint2() {
 void TFileMan::FileMaint3() {
   const int From = GetBatchFile();
   if (From == kNoSlot || BatchFileList[From].BatchFileName.empty() || mouse.Released(0)) return;
-  DragUntilReleased();
-  if (!InListDropArea()) return;
+  if (!DragUntilReleased() || !InListDropArea()) return;
   const int To = GetBatchFile();
   const FixedString<13> Name = BatchFileList[From].BatchFileName;
   AdjustBatchFileList(From, kRemove);

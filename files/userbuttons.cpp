@@ -107,8 +107,6 @@ void TFileMan::RunUser2() { RunUser(2); }
 void TFileMan::RunUser3() { RunUser(3); }
 void TFileMan::RunUser4() { RunUser(4); }
 
-void TFileMan::GetUserTitle(int) {}
-
 void TFileMan::ShowButtonTitle(int N) {
   if (!IsButton(N)) return;
   Display.ShowButton(448, 328 + 28 * (N - 1), 179, 24, Button(*this, N).Title);

@@ -180,7 +180,7 @@ class Processor {
       call.args = args;
       return Start(call);
     }
-    host_.Say("Bad command or file name");
+    host_.Say("Bad command or file name: " + word);
     return true;
   }
 

@@ -15,8 +15,8 @@
 //                            back); VEXDRAL.EXE is the system, POVRAY.EXE is
 //                            POV-Ray, anything else a host program. "Edit"
 //                            (any case) not found there is the editor.
-// A program that cannot be found is reported ("Bad command or file name")
-// and the batch goes on. An empty line, or a line of blanks, does nothing.
+// A program that cannot be found is reported ("Bad command or file name: "
+// and its name) and the batch goes on. An empty line, or a line of blanks, does nothing.
 //
 // The batch processor reads its files and runs its programs through a
 // BatchHost, so that it can be driven from a table of lines; drives and

@@ -472,6 +472,57 @@ TEST_F(CycleTest, AHeadlessRunStartsNothingThatWaitsForAPersonWhateverTheTermina
       << Screen();
 }
 
+TEST_F(CycleTest, AButtonProgramThatIsMissingCannotRunOrFailsIsToldAndTheSystemComesBack) {
+  Configure();
+  const std::string tools = home_ + "/drive_c/TOOLS/";
+  fs::create_directories(tools);
+  WriteFile(tools + "PLAIN.EXE", "no program of this machine");
+  Script(tools + "fails", "echo trying\nexit 4\n");
+  // Buttons 1 to 3: a program that is not there, a file that cannot run, and
+  // a program that ends with status 4 (the executable file "fails", which the
+  // DOS view names FAILS.EXE).
+  std::string cfg = ReadFile(own_ + "VEXDRAL.CFG");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < cfg.size();) {
+    const std::size_t end = cfg.find("\r\n", at);
+    lines.push_back(cfg.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 99u) << cfg;
+  const char* programs[3] = {"MISSING.EXE", "PLAIN.EXE", "FAILS.EXE"};
+  for (int k = 0; k < 3; ++k) {
+    lines[4 + k] = std::string("BUTTON ") + char('1' + k);
+    lines[8 + k] = "C:\\TOOLS";
+    lines[12 + k] = programs[k];
+    lines[23 + k] = "-v";
+  }
+  cfg.clear();
+  for (const std::string& l : lines) cfg += l + "\r\n";
+  WriteFile(own_ + "VEXDRAL.CFG", cfg);
+  WriteFile(home_ + "/drive_c/POV/SCENE.DEF", " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV  \r\n");
+  WriteFile(own_ + "SL.FL", "SCENE.DEF\r\n\r\n\r\n\r\n\r\n");
+  // Each button in turn, the system back after each; then EXIT.
+  EXPECT_EQ(Run("click 530 340\nwait 1500\nclick 530 368\nwait 1500\nclick 530 396\nwait 1500\n"
+                "click 220 428\n"),
+            0)
+      << err_;
+  const std::vector<std::string> said = {
+      "Bad command or file name: MISSING.EXE",
+      "PLAIN.EXE: this program cannot run here (no program of this machine).",
+      "trying",
+      "FAILS.EXE stopped with an error (exit status 4).",
+  };
+  std::size_t last = 0;
+  for (const std::string& line : said) {
+    const std::size_t at = Screen().find(line + "\n");
+    EXPECT_NE(at, std::string::npos) << line << "\n" << Screen();
+    EXPECT_GE(at, last) << line;
+    last = at;
+    EXPECT_NE(out_.find(line + "\n"), std::string::npos) << line << "\n" << out_;
+  }
+  EXPECT_EQ(ReadFile(own_ + "E.BAT"), " ") << "the system came back each time and ended for good";
+}
+
 TEST_F(CycleTest, TheNextStartRunsTheStartBatThatTheSystemWroteLast) {
   Configure();
   // The first use wrote C:\VEXDRAL\START.BAT, and the home keeps where.
