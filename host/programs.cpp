@@ -194,15 +194,30 @@ bool climbs_above_root(const std::string& dos) {
   return false;
 }
 
+// A host path with its links resolved; "" when it names nothing.
+std::string resolved(const std::string& path) {
+  char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
+  if (real == nullptr) return "";
+  std::string s = real;
+  std::free(real);
+  return s;
+}
+
 // The host path of a DOS path that names an existing file or directory
-// without leaving its drive's mount; "" for anything else. A "/" is the
-// switch character, never part of a DOS path here.
+// without leaving its drive's mount, also through a link (the program may
+// write there); "" for anything else. A "/" is the switch character, never
+// part of a DOS path here.
 std::string existing_host_path(const std::string& dos) {
   if (dos.empty() || dos.find('/') != std::string::npos || climbs_above_root(dos)) return "";
   const std::string host = dos_host_path(dos.c_str());
-  struct stat st;
-  if (host.empty() || stat(host.c_str(), &st) != 0) return "";
-  return host;
+  const std::string real = resolved(host);
+  if (real.empty()) return "";
+  const char letter = dos.size() >= 2 && dos[1] == ':' ? dos[0] : static_cast<char>('A' + getdisk());
+  const std::string root = resolved(dos_mount_root(letter));
+  const bool inside = !root.empty() && (root == "/" || real == root ||
+                                        (real.compare(0, root.size(), root) == 0 &&
+                                         real.size() > root.size() && real[root.size()] == '/'));
+  return inside ? host : "";
 }
 
 // Real time, also under a backend with a virtual clock: a child runs in it.

@@ -112,8 +112,10 @@ int run_editor(const std::string& args);
 // (one or two of "-", "+", "/", then letters and perhaps "=": "-i", "/x",
 // "--file="), has that path turned into its host path; the shortest prefix
 // that leaves such a path wins. A path that climbs with ".." above the root
-// of its drive, that holds a "/", or that names nothing, stays as written;
-// so does every other word.
+// of its drive, that leads through a link out of its drive's mount, that
+// holds a "/", or that names nothing, stays as written; so does every other
+// word. The words go to the program as an argument vector, never through a
+// shell.
 std::string host_argument(const std::string& word);
 
 // A host program found at a DOS path, with the rest of its batch line as

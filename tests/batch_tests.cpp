@@ -389,6 +389,12 @@ TEST_F(ChildTest, ArgumentsHoldingDosPathsReachAHostProgramAsHostPaths) {
   ASSERT_EQ(platform::dos_mkdir("C:\\POV\\SCENES"), 0);
   testsupport::WriteFile(home_.file("POV/SCENES/sphere.pov"), "sphere {}");
   testsupport::WriteFile(home_.file("TOOLS/LOCAL.TXT"), "");
+  // Links in the drive: one to a file inside it, one out of its mount.
+  testsupport::TempDir outside;
+  testsupport::WriteFile(outside.file("SECRET.TXT"), "");
+  fs::create_symlink(home_.file("TOOLS/LOCAL.TXT"), home_.file("TOOLS/IN.TXT"));
+  fs::create_symlink(outside.file("SECRET.TXT"), home_.file("TOOLS/OUT.TXT"));
+  fs::create_directory_symlink(outside.path(), home_.file("TOOLS/AWAY"));
   const std::string scene = home_.file("POV/SCENES/sphere.pov");
   const std::string local = home_.file("TOOLS/LOCAL.TXT");
   const std::string pov = home_.file("POV");
@@ -407,7 +413,12 @@ TEST_F(ChildTest, ArgumentsHoldingDosPathsReachAHostProgramAsHostPaths) {
       {"..\\POV\\.", pov},
       {"C:", home_.file("TOOLS")},
       // Stays as written: outside the drive, no such file, no path at all.
+      {"-iIN.TXT", "-i" + home_.file("TOOLS/IN.TXT")},
       {"C:\\..\\POV", "C:\\..\\POV"},
+      {"OUT.TXT", "OUT.TXT"},
+      {"-iC:\\TOOLS\\OUT.TXT", "-iC:\\TOOLS\\OUT.TXT"},
+      {"AWAY\\SECRET.TXT", "AWAY\\SECRET.TXT"},
+      {"AWAY", "AWAY"},
       {"..\\..\\POV", "..\\..\\POV"},
       {"C:\\POV\\MISSING.POV", "C:\\POV\\MISSING.POV"},
       {"-iMISSING.POV", "-iMISSING.POV"},

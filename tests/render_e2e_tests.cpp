@@ -197,16 +197,14 @@ TEST_F(ProgramCycleTest, AProgramOfThisMachineOnAUserButtonGetsTheSceneFile) {
   fs::create_directories(tools);
   WriteFile(tools + "/viewer", "#!/bin/sh\nprintf '%s\\n' \"$@\" > ./args.txt\n");
   fs::permissions(tools + "/viewer", fs::perms::owner_all);
-  if (Listed("C:\\TOOLS", "VIEWER.EXE") < 0) {
-    GTEST_SKIP() << "the DOS view does not list an executable host file without extension as "
-                    "NAME.EXE";
-  }
   WriteFile(pov_ + "SCENE.DEF", " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV +FT +W32 +H24  \r\n" +
                                     TwoBlankLines(10));
   WriteFile(own_ + "SL.FL", "SCENE.DEF\r\n\r\n\r\n\r\n\r\n");
   const int up = Listed("C:\\POV", "..");
   const int into = Listed("C:\\", "TOOLS");
+  // The executable file "viewer" without extension is the program VIEWER.EXE.
   const int viewer = Listed("C:\\TOOLS", "VIEWER.EXE");
+  ASSERT_GE(viewer, 0);
   ASSERT_GE(up, 0);
   ASSERT_GE(into, 0);
   const std::string snap = tmp_.file("back.png");
