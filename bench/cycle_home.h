@@ -2,12 +2,15 @@
 // called directly beside it.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "host/launcher.h"
+#include "host/programs.h"
 
 extern char** environ;
 
@@ -131,6 +135,53 @@ inline int RunPovrayDirectly(const std::string& povray, const std::string& home,
   }
   posix_spawn_file_actions_destroy(&actions);
   return status;
+}
+
+// Times `renders` runs of POV-Ray called directly in the home's POV-Ray
+// directory, render i with the switches `switches(i)`; the seconds they took.
+template <typename Switches>
+double TimeDirectRenders(benchmark::State& state, const std::string& home, int renders,
+                         Switches switches) {
+  const std::string povray = host::find_program("povray");
+  const std::string pov = home + "/drive_c/POV";
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < renders; ++i) {
+      if (RunPovrayDirectly(povray, home, pov, switches(pov, i)) != 0) {
+        state.SkipWithError("povray failed");
+      }
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  return seconds;
+}
+
+// The main of a benchmark on a home in a temporary directory: POV-Ray must
+// be there; `prepare` readies the home whose path goes into `*home`; after
+// the benchmarks, `report` prints their ratio. The directory goes at the end.
+inline int MainWithHome(int argc, char** argv, const char* name, std::string* home,
+                        bool (*prepare)(const std::string&), void (*report)()) {
+  benchmark::Initialize(&argc, argv);
+  if (host::find_program("povray").empty()) {
+    std::fprintf(stderr, "%s: POV-Ray 3.7 (povray) is not installed\n", name);
+    return 1;
+  }
+  unsetenv("DISPLAY");  // no render window, whatever the desktop
+  char dir[] = "/tmp/vexdral-bench-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  *home = std::string(dir) + "/home";
+  if (!prepare(*home)) {
+    std::fprintf(stderr, "%s: cannot prepare a home in %s\n", name, dir);
+    std::filesystem::remove_all(dir);
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  report();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
 }
 
 }  // namespace bench

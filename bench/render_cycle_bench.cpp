@@ -61,46 +61,22 @@ BENCHMARK(BM_TenRendersThroughTheCycle)
     ->UseRealTime();
 
 void BM_TenRendersDirect(benchmark::State& state) {
-  const std::string povray = host::find_program("povray");
-  const std::string pov = g_home + "/drive_c/POV";
-  const std::vector<std::string> switches =
-      bench::TinyRender(pov + "/SCENES/SPHERE.POV", pov + "/direct.tga");
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRenders; ++i) {
-      if (bench::RunPovrayDirectly(povray, g_home, pov, switches) != 0) {
-        state.SkipWithError("povray failed");
-      }
-    }
-    g_direct_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
+  g_direct_seconds =
+      bench::TimeDirectRenders(state, g_home, kRenders, [](const std::string& pov, int) {
+        return bench::TinyRender(pov + "/SCENES/SPHERE.POV", pov + "/direct.tga");
+      });
 }
 BENCHMARK(BM_TenRendersDirect)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (host::find_program("povray").empty()) {
-    std::fprintf(stderr, "render_cycle_bench: POV-Ray 3.7 (povray) is not installed\n");
-    return 1;
-  }
-  unsetenv("DISPLAY");  // no render window, whatever the desktop
-  char dir[] = "/tmp/vexdral-bench-XXXXXX";
-  if (!mkdtemp(dir)) return 1;
-  g_home = std::string(dir) + "/home";
-  if (!PrepareHome(g_home)) {
-    std::fprintf(stderr, "render_cycle_bench: cannot prepare a home in %s\n", dir);
-    fs::remove_all(dir);
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+void Report() {
   if (g_cycle_seconds > 0 && g_direct_seconds > 0) {
     std::printf("%d renders through the cycle: %.3f s; directly: %.3f s; ratio %.3f\n", kRenders,
                 g_cycle_seconds, g_direct_seconds, g_cycle_seconds / g_direct_seconds);
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench::MainWithHome(argc, argv, "render_cycle_bench", &g_home, PrepareHome, Report);
 }

@@ -1,6 +1,6 @@
-// Launching: "E.BAT" for "RUN POV" and "EDIT", "START.BAT", the history of the
-// last option files ("SL.FL"), and the cycle of batch files that the `vexdral`
-// command runs.
+// Launching: "E.BAT" for "RUN POV", "EDIT" and the user buttons,
+// "START.BAT", the history of the last option files ("SL.FL"), and the cycle
+// of batch files that the `vexdral` command runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -304,6 +304,83 @@ TEST_F(LaunchTest, TheRunPovAndEditButtonsLaunchFromTheReloadedOptionFile) {
     EXPECT_EQ(ReadFile(home_.file("VEXDRAL/SL.FL")), "SCENE.DEF\r\nOLD.DEF\r\n\r\n\r\n\r\n") << b.name;
     EXPECT_EQ(Cwd(), "C:\\VEXDRAL") << b.name;
   }
+}
+
+// --- The user buttons: the program of a button, "@POV" for the scene file. ---
+
+struct MarkerCase {
+  const char* what;
+  const char* param;
+  const char* scene_dir;
+  const char* line;  // line 3 of E.BAT
+};
+
+TEST_F(LaunchTest, TheFirstAtPovStandsForTheSceneFile) {
+  const std::vector<MarkerCase> cases = {
+      {"a marker inside an option, options after it", "-i@POV -v +x", "D:\\SCENES",
+       "VIEWER.EXE -iD:\\SCENES\\OBJECT.POV -v +x"},
+      {"the marker in small letters", "@pov", "D:\\SCENES", "VIEWER.EXE D:\\SCENES\\OBJECT.POV"},
+      {"both markers: the capital one is replaced", "@pov=@POV", "D:\\SCENES",
+       "VIEWER.EXE @pov=D:\\SCENES\\OBJECT.POV"},
+      {"only the first marker", "@POV @POV", "D:\\SCENES", "VIEWER.EXE D:\\SCENES\\OBJECT.POV @POV"},
+      {"only the first small marker", "@pov-@pov", "D:\\SCENES",
+       "VIEWER.EXE D:\\SCENES\\OBJECT.POV-@pov"},
+      {"a mixed case is no marker", "@Pov @poV", "D:\\SCENES", "VIEWER.EXE @Pov @poV"},
+      {"no marker: as it is", "-a -b", "D:\\SCENES", "VIEWER.EXE -a -b"},
+      {"empty parameters leave the blank", "", "D:\\SCENES", "VIEWER.EXE "},
+      {"a scene in the root of its drive gets one backslash", "@POV", "D:\\",
+       "VIEWER.EXE D:\\OBJECT.POV"},
+  };
+  for (const MarkerCase& c : cases) {
+    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+    FileMan.User2 = "VIEW";
+    FileMan.UserFileName2 = "VIEWER.EXE";
+    FileMan.UserPath2 = "D:\\TOOLS";
+    FileMan.UserParam2 = c.param;
+    Command.InputFileNamePath = c.scene_dir;
+    FileMan.RunUser2();
+    EXPECT_EQ(EBat(), std::string("D:\r\ncd\\TOOLS\r\n") + c.line +
+                          "\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n")
+        << c.what;
+    EXPECT_STREQ(FileMan.UserParam2, c.param) << c.what << ": the stored text stays";
+  }
+}
+
+TEST_F(LaunchTest, EachButtonLaunchesItsOwnProgramInItsDirectory) {
+  ASSERT_EQ(platform::dos_mkdir("C:\\PAINT"), 0);
+  void (TFileMan::*const run[4])() = {&TFileMan::RunUser1, &TFileMan::RunUser2,
+                                      &TFileMan::RunUser3, &TFileMan::RunUser4};
+  FileMan.UserFileName1 = "ONE.EXE";
+  FileMan.UserPath1 = "C:\\PAINT";
+  FileMan.UserParam1 = "-i@POV";
+  FileMan.UserFileName2 = "TWO.COM";
+  FileMan.UserPath2 = "D:\\TOOLS";
+  FileMan.UserFileName3 = "THREE.BAT";
+  FileMan.UserPath3 = "C:\\";
+  FileMan.UserParam3 = "/x @pov";
+  FileMan.UserFileName4 = "FOUR.EXE";
+  FileMan.UserPath4 = "D:\\TOOLS";
+  FileMan.UserParam4 = "-q";
+  const std::string back = "\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n";
+  const std::string want[4] = {
+      "C:\r\ncd\\PAINT\r\nONE.EXE -iD:\\SCENES\\OBJECT.POV" + back,
+      "D:\r\ncd\\TOOLS\r\nTWO.COM " + back,
+      "C:\r\ncd\\\r\nTHREE.BAT /x D:\\SCENES\\OBJECT.POV" + back,
+      "D:\r\ncd\\TOOLS\r\nFOUR.EXE -q" + back,
+  };
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+    Quit = 0;
+    TrueExit = 1;
+    Command.CommandChangesMade = 1;
+    (FileMan.*run[k])();
+    EXPECT_EQ(EBat(), want[k]) << "button " << k + 1;
+    EXPECT_EQ(Quit, 1);
+    EXPECT_EQ(TrueExit, 0);
+    EXPECT_EQ(Command.CommandChangesMade, 0) << "the option file is saved first";
+    EXPECT_EQ(Cwd(), "C:\\VEXDRAL");
+  }
+  EXPECT_EQ(ReadFile(home_.file("POV/SCENE.DEF")).rfind(" +MV2.0 +ID:\\SCENES\\OBJECT.POV ", 0), 0u);
 }
 
 // --- The cycle that the `vexdral` command runs. ---
