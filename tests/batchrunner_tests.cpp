@@ -205,6 +205,23 @@ TEST_F(BatchRunnerTest, EntriesMoveByDraggingAndGoByADoubleClick) {
   EXPECT_EQ(Command.ConfigChangesMade, 1);
 }
 
+TEST_F(BatchRunnerTest, TheFileWindowBesideTheListGoesThroughDirectories) {
+  WriteFile(home_.file("POV/SCENES/D.DEF"), "");
+  SetList({"A.DEF"});
+  // Into SCENES, whose D.DEF (after "<.\>" and "<..\>") goes onto slot 1;
+  // a double click on a file only selects it.
+  backend_->DoubleClickStep(40, EntryY(kScenes));
+  DragEntryToSlot(2, 0);
+  backend_->DoubleClickStep(40, EntryY(2));
+  Ok();
+  FileMan.BatchRunner();
+  EXPECT_STREQ(FileMan.CurrentPath, "C:\\POV\\SCENES");
+  EXPECT_EQ(testsupport::Cwd(), "C:\\POV\\SCENES");
+  EXPECT_EQ(TheList(), (List{"D.DEF", "A.DEF"}));
+  EXPECT_EQ(FileMan.CurrentFile, 2);
+  EXPECT_EQ(Command.ConfigChangesMade, 1);
+}
+
 TEST_F(BatchRunnerTest, CancelBringsTheOldListBackUnlessTheConfigurationWasSaved) {
   SetList({"OLD.DEF"});
   DragEntryToSlot(kA, 0);
