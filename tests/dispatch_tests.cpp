@@ -367,10 +367,15 @@ TEST_F(DispatchTest, ButtonsOfTheFormShowTheirPressedLook) {
   FileMan.User2 = "PAINT";
   const struct {
     int x, y;
-  } buttons[] = {{450, 280}, {627, 325}, {500, 360}, {448, 328 + 28}};
+    int close_x, close_y;  // what ends the window the button opens (0: none)
+  } buttons[] = {{450, 280, 0, 0},
+                 {627, 325, 300, 395},  // the batch runner, left with O.K.
+                 {500, 360, 0, 0},
+                 {448, 328 + 28, 0, 0}};
   for (const auto& k : buttons) {
     Fresh([](TCommand&) {});
     const uint64_t t0 = Now();
+    if (k.close_x != 0) backend_->Click(t0 + 1000, k.close_x, k.close_y);
     PressAt(k.x, k.y);
     CommandLineCheck();
     EXPECT_GE(Now(), t0 + 250) << k.x << "," << k.y;
