@@ -149,6 +149,7 @@ void TFileMan::LoadCFG1() {
       if (CFGVersion == 13) Lines98To99(*this, read);
       std::fclose(CFGFile);
       KeepQueueCountInRange();
+      Display.KeepColorsInRange();
     }
   } else {
     FirstUse();
