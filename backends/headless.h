@@ -66,6 +66,10 @@ class HeadlessBackend : public Backend {
   void pump() override;
   void idle(unsigned max_ms) override;
   void sleep(unsigned ms) override;
+  // Nobody is there: nothing that waits for a person is started, whatever
+  // terminal or display the process has.
+  bool interactive() const override { return false; }
+  bool can_show_window() const override { return false; }
 
   // For tests and the launcher.
   uint64_t now() const { return now_; }

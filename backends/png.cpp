@@ -46,23 +46,30 @@ void flush_nothing(png_structp) {}
 // The libpng steps of writing; false after a libpng error (reason in the
 // error box). Nothing here lives across the setjmp but its arguments.
 bool write_body(png_structp png, png_infop info, common::WholeFile* file, const uint8_t* pixels,
-                int width, int height, uint8_t* row) {
+                int width, int height, bool clear, uint8_t* row) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_set_write_fn(png, file, write_to_file, flush_nothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
+  png_color palette[kClearIndex + 1] = {};
   for (int i = 0; i < 16; ++i) {
     palette[i].red = static_cast<png_byte>(kPalette[i] >> 16);
     palette[i].green = static_cast<png_byte>(kPalette[i] >> 8);
     palette[i].blue = static_cast<png_byte>(kPalette[i]);
   }
-  png_set_PLTE(png, info, palette, 16);
+  png_set_PLTE(png, info, palette, clear ? kClearIndex + 1 : 16);
+  if (clear) {
+    png_byte alpha[kClearIndex + 1];
+    for (int i = 0; i < kClearIndex; ++i) alpha[i] = 255;
+    alpha[kClearIndex] = 0;
+    png_set_tRNS(png, info, alpha, kClearIndex + 1, nullptr);
+  }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     const uint8_t* src = pixels + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) row[x] = src[x] & 15;  // indices beyond the palette are invalid
+    // Indices beyond the palette are invalid.
+    for (int x = 0; x < width; ++x) row[x] = clear && src[x] == kClearIndex ? kClearIndex : src[x] & 15;
     png_write_row(png, row);
   }
   png_write_end(png, nullptr);
@@ -102,7 +109,7 @@ bool read_body(png_structp png, png_infop info, std::FILE* file, ErrorText* box,
 }  // namespace
 
 bool write_png_indexed(const std::string& path, const uint8_t* pixels, int width, int height,
-                       std::string* error) {
+                       std::string* error, bool clear) {
   if (!pixels || width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) {
     set_error(error, path + ": bad picture size " + std::to_string(width) + " x " + std::to_string(height));
     return false;
@@ -119,7 +126,7 @@ bool write_png_indexed(const std::string& path, const uint8_t* pixels, int width
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &box, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = false;
-  if (png && info) ok = write_body(png, info, &file, pixels, width, height, row.data());
+  if (png && info) ok = write_body(png, info, &file, pixels, width, height, clear, row.data());
   else std::snprintf(box.text, sizeof box.text, "out of memory");
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   if (!ok) {

@@ -12,8 +12,10 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
+#include "backends/icon.h"
 #include "backends/present.h"
 
 namespace platform {
@@ -37,18 +39,43 @@ uint64_t steady_ms() {
 
 int ext(int scan) { return 0x100 + scan; }
 
-// US layout: the character a shifted key gives.
-char shifted(char c) {
-  static const char kFrom[] = "1234567890-=[]\\;',./`";
-  static const char kTo[] = "!@#$%^&*()_+{}|:\"<>?~";
-  for (int i = 0; kFrom[i]; ++i)
-    if (kFrom[i] == c) return kTo[i];
-  return c;
+// The code page 437 code of a Unicode character, or 0 when it has none.
+// Control characters are no text.
+int cp437_of(uint32_t u) {
+  if (u >= 0x20 && u < 0x7f) return static_cast<int>(u);
+  if (u < 0xa0) return 0;
+  for (int code = 0x80; code < 0x100; ++code) {
+    if (fonts::kCp437Unicode[code] == u) return code;
+  }
+  return 0;
+}
+
+// The window's icon, drawn in the program's colours.
+void set_window_icon(SDL_Window* window) {
+  constexpr int kSize = 64;
+  const std::vector<uint8_t> icon = draw_icon(kSize);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  for (int y = 0; y < kSize; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < kSize; ++x) {
+      const uint8_t index = icon[static_cast<size_t>(y) * kSize + x];
+      row[x] = index == kIconClear ? 0 : 0xff000000u | kPalette[index & 15];
+    }
+  }
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+bool is_x11_driver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "x11") == 0;
 }
 
 }  // namespace
 
-SdlBackend::SdlBackend(int scale) : scale_(std::max(0, scale)), pixels_(W * H, 0) {
+SdlBackend::SdlBackend(WindowSettings settings) : settings_(settings), pixels_(W * H, 0) {
+  settings_.scale = std::max(0, settings_.scale);
   steady_ms();
 }
 
@@ -87,16 +114,22 @@ int SdlBackend::open_screen(std::string* why) {
     }
     video_ = true;
   }
-  int scale = scale_;
-  if (scale <= 0) {
-    SDL_Rect r;
-    scale = 1;
-    if (SDL_GetDisplayUsableBounds(0, &r) == 0) scale = std::max(1, std::min(r.w / W, r.h / H));
-  }
-  scale_ = scale;
+  // The window: the scale asked for, at most the largest that fits the
+  // screen's usable area; as large as fits when none was asked for.
+  int fits = 1;
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) == 0) fits = std::max(1, std::min(r.w / W, r.h / H));
+  const int scale = settings_.scale > 0 ? std::min(settings_.scale, fits) : fits;
+  settings_.scale = scale;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("VEXDRAL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
-                             H * scale, SDL_WINDOW_SHOWN);
+                             H * scale, flags);
+  if (window_) {
+    SDL_SetWindowMinimumSize(window_, W, H);
+    set_window_icon(window_);
+  }
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (!renderer_ && window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
@@ -112,6 +145,7 @@ int SdlBackend::open_screen(std::string* why) {
   }
   // The driver's pointer is drawn into the picture; the host's stays away.
   SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
   set_shift_state(bios_shift_state(SDL_GetModState()));
   present_if_changed(true);
   return grOk;
@@ -151,8 +185,13 @@ void SdlBackend::present_if_changed(bool force) {
   shown_ = true;
   compose_rgb(pixels_.data());
   SDL_UpdateTexture(texture_, nullptr, pixels_.data(), W * static_cast<int>(sizeof(uint32_t)));
+  int ow = W, oh = H;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const PictureFit fit = fit_picture(ow, oh);
+  const SDL_Rect dest{fit.left, fit.top, W * fit.scale, H * fit.scale};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
   SDL_RenderPresent(renderer_);
   last_present_ = steady_ms();
   last_activity_ = last_present_;
@@ -170,7 +209,7 @@ int SdlBackend::bios_shift_state(int mods) {
 int SdlBackend::dos_key_code(int key, int mods) {
   const bool shift = (mods & KMOD_SHIFT) != 0;
   const bool ctrl = (mods & KMOD_CTRL) != 0;
-  const bool alt = (mods & KMOD_ALT) != 0;
+  const bool alt = (mods & (KMOD_ALT | KMOD_MODE)) != 0;
   const bool num = (mods & KMOD_NUM) != 0;
   switch (key) {
     case SDLK_RETURN:
@@ -183,13 +222,13 @@ int SdlBackend::dos_key_code(int key, int mods) {
     case SDLK_TAB:
       return shift ? ext(15) : 9;
     case SDLK_UP:
-      return ext(72);
+      return ext(kScanUp);
     case SDLK_DOWN:
-      return ext(80);
+      return ext(kScanDown);
     case SDLK_LEFT:
-      return ext(75);
+      return ext(kScanLeft);
     case SDLK_RIGHT:
-      return ext(77);
+      return ext(kScanRight);
     case SDLK_HOME:
       return ext(71);
     case SDLK_END:
@@ -206,44 +245,113 @@ int SdlBackend::dos_key_code(int key, int mods) {
       return ext(133);
     case SDLK_F12:
       return ext(134);
-    case SDLK_KP_DIVIDE:
-      return '/';
-    case SDLK_KP_MULTIPLY:
-      return '*';
-    case SDLK_KP_MINUS:
-      return '-';
-    case SDLK_KP_PLUS:
-      return '+';
     case SDLK_KP_PERIOD:
-      return num ? '.' : ext(83);
+      return num ? 0 : ext(83);  // with NumLock the text input gives the point
     default:
       break;
   }
   if (key >= SDLK_F1 && key <= SDLK_F10) return ext(kScanF1 + (key - SDLK_F1));
+  // The keypad's digits are text with NumLock, cursor keys without.
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
     static const int kPad[9] = {79, 80, 81, 75, 0, 77, 71, 72, 73};
-    int i = key - SDLK_KP_1;
-    if (num) return '1' + i;
-    return kPad[i] ? ext(kPad[i]) : 0;
+    const int scan = kPad[key - SDLK_KP_1];
+    return num || scan == 0 ? 0 : ext(scan);
   }
-  if (key == SDLK_KP_0) return num ? '0' : ext(82);
-  if (key < 32 || key > 126) return 0;
-  if (alt) return 0;
-  char c = static_cast<char>(key);
-  if (c >= 'a' && c <= 'z') {
-    if (ctrl) return c - 'a' + 1;
-    bool upper = shift != ((mods & KMOD_CAPS) != 0);
-    return upper ? c - 'a' + 'A' : c;
+  if (key == SDLK_KP_0) return num ? 0 : ext(82);
+  // Ctrl with a letter is a control code, as on a DOS keyboard; the text
+  // input gives nothing for it. Ctrl with Alt is AltGr on some systems, which
+  // gives text.
+  if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) return key - SDLK_a + 1;
+  return 0;
+}
+
+std::vector<int> SdlBackend::dos_text_codes(const char* utf8) {
+  std::vector<int> codes;
+  if (!utf8) return codes;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p) {
+    uint32_t u = *p;
+    int more = 0;
+    if (u >= 0xf0 && u < 0xf8) {
+      u &= 0x07;
+      more = 3;
+    } else if (u >= 0xe0) {
+      u &= 0x0f;
+      more = 2;
+    } else if (u >= 0xc0) {
+      u &= 0x1f;
+      more = 1;
+    } else if (u >= 0x80) {
+      ++p;  // a stray continuation byte
+      continue;
+    }
+    ++p;
+    bool whole = true;
+    for (int i = 0; i < more; ++i, ++p) {
+      if ((*p & 0xc0) != 0x80) {
+        whole = false;
+        break;
+      }
+      u = (u << 6) | (*p & 0x3f);
+    }
+    if (!whole) continue;
+    if (const int code = cp437_of(u)) codes.push_back(code);
   }
-  if (ctrl) return 0;
-  return static_cast<unsigned char>(shift ? shifted(c) : c);
+  return codes;
+}
+
+PictureFit SdlBackend::fit_picture(int w, int h) {
+  PictureFit fit;
+  fit.scale = std::max(1, std::min(w / W, h / H));
+  fit.left = (w - W * fit.scale) / 2;
+  fit.top = (h - H * fit.scale) / 2;
+  return fit;
+}
+
+void SdlBackend::window_to_picture(const PictureFit& fit, int wx, int wy, int* x, int* y) {
+  const int s = std::max(1, fit.scale);
+  // Left of or above the picture is its edge; floor division keeps -1 at -1.
+  auto along = [s](int v, int origin, int size) {
+    const int d = v - origin;
+    const int q = d >= 0 ? d / s : -((-d + s - 1) / s);
+    return std::clamp(q, 0, size - 1);
+  };
+  *x = along(wx, fit.left, W);
+  *y = along(wy, fit.top, H);
+}
+
+PictureFit SdlBackend::current_fit() const {
+  int w = W, h = H;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return fit_picture(w, h);
+}
+
+WindowSettings SdlBackend::window_settings() const { return settings_; }
+
+bool SdlBackend::interactive() const { return window_ != nullptr; }
+
+bool SdlBackend::can_show_window() const {
+  if (!video_) return false;
+  if (is_x11_driver()) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* display = SDL_getenv("DISPLAY");
+  return driver && std::strcmp(driver, "wayland") == 0 && display && *display;
+}
+
+void SdlBackend::toggle_fullscreen() {
+  if (!window_) return;
+  const bool to_full = !settings_.fullscreen;
+  if (SDL_SetWindowFullscreen(window_, to_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  settings_.fullscreen = to_full;
+  dirty_ = true;
 }
 
 void SdlBackend::handle(const SDL_Event& e) {
   last_activity_ = steady_ms();
   auto place = [this](int wx, int wy) {
-    int s = std::max(1, scale_);
-    mouse_input_move(std::clamp(wx / s, 0, W - 1), std::clamp(wy / s, 0, H - 1));
+    int x = 0, y = 0;
+    window_to_picture(current_fit(), wx, wy, &x, &y);
+    mouse_input_move(x, y);
   };
   switch (e.type) {
     case SDL_QUIT:
@@ -264,16 +372,27 @@ void SdlBackend::handle(const SDL_Event& e) {
       break;
     }
     case SDL_KEYDOWN: {
-      int mods = e.key.keysym.mod;
+      const int mods = e.key.keysym.mod;
       set_shift_state(bios_shift_state(mods));
-      int code = dos_key_code(e.key.keysym.sym, mods);
-      if (code) key_input(code);
+      const int key = e.key.keysym.sym;
+      if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mods & KMOD_ALT)) {
+        if (!e.key.repeat) toggle_fullscreen();
+        break;  // not a key for the system
+      }
+      if (const int code = dos_key_code(key, mods)) key_input(code);
       break;
     }
+    case SDL_TEXTINPUT:
+      for (int code : dos_text_codes(e.text.text)) key_input(code);
+      break;
     case SDL_KEYUP:
       set_shift_state(bios_shift_state(e.key.keysym.mod));
       break;
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !settings_.fullscreen &&
+          !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+        settings_.scale = fit_picture(e.window.data1, e.window.data2).scale;
+      }
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_RESTORED)

@@ -1,5 +1,16 @@
-// The SDL backend: a window showing the screen scaled by a whole factor, the
-// host's mouse and keyboard, and the real clock.
+// The SDL backend: a window showing the screen, the host's mouse and keyboard,
+// and the real clock.
+//
+// The window can be resized; the 640 x 480 picture is scaled by the largest
+// whole number that fits and centred on black, and the mouse goes through the
+// same transform (a place outside the picture counts as its nearest edge).
+// Alt+Enter toggles fullscreen (the desktop's size, the same scaling).
+//
+// Text comes from the window system's text input, so every keyboard layout,
+// AltGr, dead keys and compose give the characters they show; named keys
+// (Enter, Escape, arrows, F-keys, ...) come from key events. Both become DOS
+// key codes; what is no character of code page 437 is dropped, and no key
+// gives two codes.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +26,23 @@ union SDL_Event;
 
 namespace platform {
 
+constexpr int kMaxWindowScale = 16;
+
+// How the window is shown; kept in the home from one run to the next.
+struct WindowSettings {
+  int scale = 0;  // the window's size as a multiple of 640 x 480; 0: as large as fits
+  bool fullscreen = false;
+};
+
+// Where the picture sits in a window of a given size.
+struct PictureFit {
+  int scale = 1;         // whole factor, at least 1
+  int left = 0, top = 0;  // the picture's top-left corner in the window
+};
+
 class SdlBackend : public Backend {
  public:
-  // scale 0: the largest whole factor that fits the display (at least 1).
-  explicit SdlBackend(int scale = 0);
+  explicit SdlBackend(WindowSettings settings = {});
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -32,10 +56,30 @@ class SdlBackend : public Backend {
   // change on the screen, up to 50 ms (input still ends the wait at once).
   void idle(unsigned max_ms) override;
   void sleep(unsigned ms) override;
+  // A person sees the window once it is open.
+  bool interactive() const override;
+  // Programs can show windows on the same X display (X11, or Wayland with
+  // an X server beside it).
+  bool can_show_window() const override;
 
-  // The DOS key code for a key press (0 when the key gives none): a
-  // character, or 0x100 + scan code. `mods` are SDL key modifiers.
+  // The window as it is now: its scale (the windowed one, also while in
+  // fullscreen) and whether it is fullscreen. Before a window is open, the
+  // settings it was made with.
+  WindowSettings window_settings() const;
+
+  // The picture's place in a window (or screen) of w x h pixels.
+  static PictureFit fit_picture(int w, int h);
+  // A point of the window as a point of the picture, clamped to its edges.
+  static void window_to_picture(const PictureFit& fit, int wx, int wy, int* x, int* y);
+  // The DOS key code of a named key (0 for a key that gives text, or none):
+  // Enter, Escape, Backspace, Tab, arrows, F1-F12, Home, End, PgUp, PgDn,
+  // Ins, Del, the keypad's without NumLock, Ctrl with a letter. `mods` are
+  // SDL key modifiers.
   static int dos_key_code(int sdl_keycode, int mods);
+  // The DOS codes of the text of a text input event (UTF-8): each character
+  // of code page 437 as its code; anything else, and control characters,
+  // dropped.
+  static std::vector<int> dos_text_codes(const char* utf8);
   // The BIOS shift state for SDL key modifiers.
   static int bios_shift_state(int mods);
 
@@ -44,8 +88,10 @@ class SdlBackend : public Backend {
   void drain();
   void present_if_changed(bool force = false);
   void wait_for_stdin(unsigned ms);  // before a window exists
+  void toggle_fullscreen();
+  PictureFit current_fit() const;
 
-  int scale_ = 0;
+  WindowSettings settings_;  // the scale is the windowed one
   bool video_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

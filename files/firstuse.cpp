@@ -9,6 +9,7 @@
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
+#include "platform/batch.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -213,5 +214,5 @@ void TFileMan::SaveStartBat() {
   std::fprintf(BATFile, "cd%s\n", n > 2 ? p + 2 : "");
   std::fputs("VEXDRAL.EXE /s \n", BATFile);
   std::fputs("E.BAT\n", BATFile);
-  std::fclose(BATFile);
+  if (std::fclose(BATFile) == 0) start_batch_written("START.BAT");
 }

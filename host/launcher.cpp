@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "backends/headless.h"
 #include "host/home.h"
+#include "host/home_files.h"
 #include "host/textscreen_file.h"
 #include "host/povray.h"
 #include "host/programs.h"
@@ -30,14 +31,14 @@ using namespace platform;
 
 namespace {
 
-constexpr int kMaxScale = 16;
+constexpr int kMaxScale = kMaxWindowScale;
 
 struct Options {
   bool help = false;
   bool headless = false;
   std::string script;
   std::string home;
-  int scale = 0;
+  int scale = -1;  // -1: as the window was left last time
 };
 
 int usage_error(const std::string& what) {
@@ -123,7 +124,8 @@ bool parse(int argc, char** argv, Options* o, std::string* what) {
 HomeBatchHost::HomeBatchHost(const std::string& home)
     : screen_file_(home.empty() ? std::string() : home + "/textscreen"),
       povray_ini_(home.empty() ? std::string() : home + "/povray.ini"),
-      render_dir_(home.empty() ? std::string() : home + "/render") {}
+      render_dir_(home.empty() ? std::string() : home + "/render"),
+      start_file_(home.empty() ? std::string() : home + "/start") {}
 
 bool HomeBatchHost::ReadBatch(const std::string& path, std::vector<std::string>* lines) {
   std::FILE* f = dos_fopen(path.c_str(), "r");
@@ -171,6 +173,8 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
       r.status = run_host_program(call.path, call.args);
       break;
   }
+  // The window was closed while the program ran: the user leaves.
+  if (call.kind != ProgramCall::kSystem && take_close_request()) r.end_cycle = true;
   SaveScreen();
   return r;
 }
@@ -181,21 +185,35 @@ void HomeBatchHost::SaveScreen() {
   if (!screen_file_.empty()) host::textscreen_save(screen_file_);
 }
 
+std::string HomeBatchHost::StartBatch() {
+  const std::string recorded = start_file_.empty() ? "" : start_batch_read(start_file_);
+  if (!recorded.empty() && IsFile(recorded)) return recorded;
+  return IsFile(kDefaultStartBatch) ? kDefaultStartBatch : "";
+}
+
+void HomeBatchHost::StartBatchWritten(const std::string& dos_path) {
+  if (!start_file_.empty()) start_batch_write(start_file_, dos_path);
+}
+
 int run_cycle(HomeBatchHost& host) {
-  const char* const kStart = "C:\\VEXDRAL\\START.BAT";
   BatchOutcome out;
+  // The system tells where it writes its START.BAT: the next start runs that one.
+  set_start_batch_hook([&host](const std::string& path) { host.StartBatchWritten(path); });
   try {
-    if (host.IsFile(kStart)) {
-      out = run_batch(host, kStart);
+    const std::string start = host.StartBatch();
+    if (!start.empty()) {
+      out = run_batch(host, start);
     } else {
       // No START.BAT yet (the first use): the system starts directly in its
       // own directory, and the launch it prepares runs as from START.BAT.
       out = run_batch_lines(host, {"@ECHO OFF", "VEXDRAL.EXE", "E.BAT"});
     }
   } catch (const ExitRequest& e) {
+    set_start_batch_hook(nullptr);
     host.SaveScreen();
     return e.status;
   }
+  set_start_batch_hook(nullptr);
   host.SaveScreen();
   if (out.end == BatchOutcome::kLooping && host.system_status() == 0) return 1;
   return host.system_status();
@@ -211,7 +229,9 @@ std::string launcher_usage() {
          "\n"
          "  --home DIR       the VEXDRAL home with its DOS drives (default: $VEXDRAL_HOME,\n"
          "                   else ~/.vexdral); laid out on the first run\n"
-         "  --scale N        window size as a multiple of 640 x 480 (0: as large as fits)\n"
+         "  --scale N        window size as a multiple of 640 x 480 (0: as large as fits);\n"
+         "                   without it the window opens as it was left. Alt+Enter\n"
+         "                   toggles fullscreen\n"
          "  --headless       no window: input comes from the script, time is virtual\n"
          "  --script FILE    the script of a headless run, one action a line:\n"
          "                     move X Y, click X Y, rclick X Y, dclick X Y,\n"
@@ -252,8 +272,6 @@ int launcher_run(int argc, char** argv) {
       return 2;
     }
     chosen = std::move(headless);
-  } else {
-    chosen = std::make_unique<SdlBackend>(o.scale);
   }
 
   // The machine is switched on; the home's mount table gives it its drives.
@@ -271,6 +289,16 @@ int launcher_run(int argc, char** argv) {
     std::fprintf(stderr, "vexdral: %s\n", err.c_str());
     return 1;
   }
+  // The window as it was left, unless the command line asks for a size.
+  const std::string window_file = home + "/window";
+  SdlBackend* window = nullptr;
+  if (!o.headless) {
+    WindowSettings ws = window_settings_read(window_file);
+    if (o.scale >= 0) ws = WindowSettings{o.scale, false};
+    auto sdl = std::make_unique<SdlBackend>(ws);
+    window = sdl.get();
+    chosen = std::move(sdl);
+  }
 
   set_backend(std::move(chosen));
   // The text screen as the last program left it, also in an earlier run.
@@ -278,6 +306,7 @@ int launcher_run(int argc, char** argv) {
   host::textscreen_load(host.screen_file());
   const int status = run_cycle(host);
   std::fflush(stdout);
+  if (window && window->interactive()) window_settings_write(window_file, window->window_settings());
   set_backend(nullptr);
   return status;
 }

@@ -33,19 +33,30 @@ class HomeBatchHost : public platform::BatchHost {
   const std::string& screen_file() const { return screen_file_; }
   int system_status() const { return system_status_; }  // of the last start of the system
 
+  // The batch file that starts the system: the one the system wrote last
+  // (kept in the home's "start"), else C:\VEXDRAL\START.BAT; "" when
+  // neither is there.
+  std::string StartBatch();
+  // The system has written its start file at this DOS path.
+  void StartBatchWritten(const std::string& dos_path);
+
  private:
   std::string screen_file_;
   std::string povray_ini_;
   std::string render_dir_;  // POV-Ray's working directory
+  std::string start_file_;
   int system_status_ = 0;
 };
 
-// The cycle that "START.BAT" makes: runs C:\VEXDRAL\START.BAT (or, before
-// there is one, starts the system in C:\VEXDRAL and goes on with E.BAT), and
-// every batch file and program it leads to, until a final exit leaves E.BAT
-// empty. A start of the system that ends with a status other than 0 ends the
-// cycle. Returns the status of the system's last start (1 when batch files
-// only handed over to each other).
+constexpr const char* kDefaultStartBatch = "C:\\VEXDRAL\\START.BAT";
+
+// The cycle that "START.BAT" makes: runs the START.BAT the system wrote last,
+// wherever its own directory is now (or, before there is one, starts the
+// system in C:\VEXDRAL and goes on with E.BAT), and every batch file and
+// program it leads to, until a final exit leaves E.BAT empty. A start of the
+// system that ends with a status other than 0 ends the cycle, and so does
+// closing the window while a program runs. Returns the status of the
+// system's last start (1 when batch files only handed over to each other).
 int run_cycle(HomeBatchHost& host);
 
 }  // namespace host

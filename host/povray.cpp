@@ -14,6 +14,7 @@
 #include <limits>
 #include <set>
 
+#include "platform/backend.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "common/wholefile.h"
@@ -217,15 +218,15 @@ const std::vector<PovSwitch>& pov_switch_table() {
       {'+', "W", V::kWhole, A::kPass, ""},
       {'+', "H", V::kWhole, A::kPass, ""},
       {'-', "D", V::kNone, A::kPass, ""},
-      {'+', "D", V::kDisplayCodes, A::kDisplay, "no display and no terminal to show the render"},
+      {'+', "D", V::kDisplayCodes, A::kDisplay, "no window to show the render in"},
       {'+', "V", V::kNone, A::kPass, ""},
       {'-', "V", V::kNone, A::kPass, ""},
       {'+', "C", V::kNone, A::kPass, ""},
       {'-', "C", V::kNone, A::kPass, ""},
-      {'+', "P", V::kNone, A::kPause, "no display and no terminal to wait for a key"},
+      {'+', "P", V::kNone, A::kPause, "nobody to press a key at the end"},
       {'-', "P", V::kNone, A::kPass, ""},
-      {'+', "X", V::kNone, A::kPass, ""},
-      {'-', "X", V::kNone, A::kPass, ""},
+      {'+', "X", V::kNone, A::kAbortOnKey, ""},
+      {'-', "X", V::kNone, A::kAbortOnKey, ""},
       {'+', "Q", V::kWhole, A::kPass, ""},
       {'-', "A", V::kNone, A::kPass, ""},
       {'+', "A", V::kOptionalDecimal, A::kThreshold, "POV-Ray 3.7 takes a threshold after +A0"},
@@ -289,7 +290,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
   auto changed = [&](const std::string& from, const std::string& to, const char* why) {
     note(from + " is now " + to + ": " + why);
   };
-  const bool show = place.display || place.terminal;
+  const bool show = place.show_window;
 
   // What the whole line decides: the picture's size, type and name.
   std::vector<Matched> matched;
@@ -315,6 +316,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
     }
     if (key == "+C") t.continue_trace = true;
     if (key == "-C") t.continue_trace = false;
+    if (m.row->action == PovAction::kAbortOnKey) t.abort_on_key = m.row->sign == '+';
     if (m.row->action == PovAction::kOutput) last_output = i;
   }
 
@@ -356,6 +358,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
     const long number = std::strtol(m.value.c_str(), nullptr, 10);
     switch (m.row->action) {
       case PovAction::kPass:
+      case PovAction::kAbortOnKey:
         t.args.push_back(token);
         break;
       case PovAction::kScene: {
@@ -595,9 +598,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   }
 
   PovPlace place;
-  const char* display = std::getenv("DISPLAY");
-  place.display = display && *display;
-  place.terminal = isatty(STDIN_FILENO) == 1;
+  place.show_window = interactive() && can_show_window();
   place.current_dir = current_host_directory();
   place.render_dir = render_dir;
   PovTranslation t = pov_translate(switches, place);
@@ -614,7 +615,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
 
   Sandbox sandbox;
   std::string conf;
-  const Confined confined = confine(t, run, program, include_dir, place.display, &sandbox, &conf);
+  const Confined confined = confine(t, run, program, include_dir, place.show_window, &sandbox, &conf);
   if (confined == Confined::kFailed) return -1;
 
   // An aborted render to be continued must be found under the name POV-Ray
@@ -633,6 +634,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     child.before_exec = sandbox_enter;
     child.before_exec_context = sandbox.ruleset();
   }
+  child.keys_interrupt = t.abort_on_key;
   if (!run.ini_path.empty()) child.environment.push_back({"POVINI", run.ini_path});
   child.on_line = [&refused](const std::string& line) {
     if (line.find("is not permitted") == std::string::npos) return;

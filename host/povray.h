@@ -47,8 +47,9 @@ enum class PovAction {
   kColStart,     // +SC: counted from 1
   kRowEnd,       // +ER: a first row of 1 written as a fraction
   kColEnd,       // +EC: likewise
-  kDisplay,      // +D: -D when there is neither a display nor a terminal
-  kPause,        // +P: -P likewise
+  kDisplay,      // +D: -D when nobody would see POV-Ray's window
+  kPause,        // +P: -P likewise (the pause waits for a key in that window)
+  kAbortOnKey,   // +X, -X: passed; a key in our window then aborts the render
   kDrop,         // no such switch in POV-Ray 3.7: left out
 };
 
@@ -65,8 +66,9 @@ const std::vector<PovSwitch>& pov_switch_table();
 
 // The machine around one render.
 struct PovPlace {
-  bool display = false;     // an X display ($DISPLAY)
-  bool terminal = false;    // standard input is a terminal
+  // POV-Ray may show its display window, and someone is there to see it and
+  // to answer its pause (the backend's answer).
+  bool show_window = false;
   std::string current_dir;  // host directory of the current DOS directory
   std::string render_dir;   // POV-Ray's own working directory
   // Host path of a DOS path ("" when it cannot be reached); dos_host_path
@@ -98,6 +100,7 @@ struct PovTranslation {
   std::string scene;                   // host path of the scene file
   std::vector<std::string> libraries;  // host paths of the library directories
   bool continue_trace = false;  // +C: an aborted render is continued
+  bool abort_on_key = false;    // +X: a key press aborts the render (POV-Ray's default: off)
 };
 
 // The switches of an option file's text: its words, at blanks and line ends.
@@ -128,9 +131,12 @@ struct PovrayRun {
 // "POVRAY.EXE ARGS" in the current DOS directory: ARGS are option files (DOS
 // paths) and switches. POV-Ray runs in its own directory, in the sandbox of
 // the user's file-access policy (said once when the kernel has no Landlock,
-// and POV-Ray then runs as it would by hand). Returns POV-Ray's exit status
-// (0 done, 1 error, 2 aborted; a non-zero one is reported), -1 when it could
-// not be run.
+// and POV-Ray then runs as it would by hand). POV-Ray shows its display and
+// pauses only where the backend says someone sees a window of its own; a key
+// in our window aborts the render when the switches ask for abort on a key
+// press (+X) and is dropped otherwise. Returns POV-Ray's exit status (0 done,
+// 1 error, 2 aborted; a non-zero one is reported), -1 when it could not be
+// run.
 int run_povray(const std::string& args, const PovrayRun& run);
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/mousedrv.h"
 
 extern char** environ;
 
@@ -157,6 +159,49 @@ void record(int wait_status, ChildStatus* st) {
 }
 
 void nap() { poll(nullptr, 0, kPollMs); }
+
+// Real time, also under a backend with a virtual clock: a child runs in it.
+uint64_t real_ms() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The window was closed while a child ran.
+bool g_close_asked = false;
+void on_close_asked() { g_close_asked = true; }
+
+// Asks a running child to stop, then insists: an interrupt first, a
+// termination and a kill after their grace periods.
+class Stopper {
+ public:
+  explicit Stopper(pid_t pid) : pid_(pid) {}
+  // Called on every turn while the child runs.
+  void turn(const ChildRun& run, ChildStatus* st) {
+    const bool key = discard_keys();
+    const bool closed = g_close_asked;
+    if (closed) st->closed = true;
+    const uint64_t now = real_ms();
+    if (stage_ == 0 && (closed || (key && run.keys_interrupt))) {
+      send(SIGINT, now);
+      st->interrupted = true;
+    } else if (stage_ == 1 && closed && now - since_ >= kStopGraceMs) {
+      send(SIGTERM, now);
+    } else if (stage_ == 2 && now - since_ >= kKillGraceMs) {
+      send(SIGKILL, now);
+    }
+  }
+
+ private:
+  void send(int signal, uint64_t now) {
+    kill(pid_, signal);
+    ++stage_;
+    since_ = now;
+  }
+  pid_t pid_;
+  int stage_ = 0;  // 0 running, 1 interrupted, 2 terminated, 3 killed
+  uint64_t since_ = 0;
+};
 
 }  // namespace
 
@@ -332,6 +377,11 @@ ChildStatus run_child(const ChildRun& run) {
     return st;
   }
   st.started = true;
+  // Keys left from before are not for the program; a close while it runs is.
+  discard_keys();
+  g_close_asked = false;
+  const QuitHook previous_hook = set_quit_hook(on_close_asked);
+  Stopper stopper(pid);
 
   bool exited = false;
   int wait_status = 0;
@@ -367,6 +417,7 @@ ChildStatus run_child(const ChildRun& run) {
     }
     pump();
     reap(WNOHANG);
+    if (!exited) stopper.turn(run, &st);
     if (was_exited && ready == 0) break;
   }
   for (Stream& s : streams) {
@@ -377,11 +428,22 @@ ChildStatus run_child(const ChildRun& run) {
     reap(WNOHANG);
     if (exited) break;
     pump();
+    stopper.turn(run, &st);
     nap();
   }
   restore_signals();
+  set_quit_hook(previous_hook);
+  // Nothing typed or clicked meanwhile reaches the system afterwards.
+  discard_keys();
+  mouse_discard_presses();
   record(wait_status, &st);
   return st;
+}
+
+bool take_close_request() {
+  const bool asked = g_close_asked;
+  g_close_asked = false;
+  return asked;
 }
 
 void say_line(const std::string& text) { cputs_text((text + "\n").c_str()); }
@@ -392,11 +454,25 @@ std::string current_host_directory() {
   return dos_host_path(cwd);
 }
 
+bool is_window_editor(const std::string& program) {
+  static const char* const kWindowEditors[] = {
+      "gedit",   "gnome-text-editor", "kate",  "kwrite", "mousepad", "xed",    "pluma",
+      "leafpad", "l3afpad",           "featherpad", "geany", "gvim", "code", "codium",
+      "subl",    "sublime_text",      "xedit", "nedit",  "lite-xl",
+  };
+  const std::size_t slash = program.rfind('/');
+  const std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+  for (const char* editor : kWindowEditors) {
+    if (name == editor) return true;
+  }
+  return false;
+}
+
 int run_editor(const std::string& args) {
   const std::vector<std::string> files = split_words(args);
   const std::string shown = files.empty() ? std::string("(no file)") : files[0];
-  if (!isatty(STDIN_FILENO)) {
-    say_line("Edit: no terminal to run the editor in; " + shown + " is not opened.");
+  if (!interactive()) {
+    say_line("Edit: nobody is at the screen in this run; " + shown + " is not opened.");
     return -1;
   }
   std::string command;
@@ -426,10 +502,31 @@ int run_editor(const std::string& args) {
   run.program = program;
   run.args = argv;
   run.directory = current_host_directory();
-  run.capture = false;
+  std::string where = "the editor '" + argv[0] + "'";
+  if (is_window_editor(program) && can_show_window()) {
+    // It opens its own window; what it prints goes to the text screen.
+  } else if (isatty(STDIN_FILENO)) {
+    run.capture = false;  // it takes over the terminal we were started from
+  } else {
+    // No terminal: a terminal emulator window runs the editor.
+    std::vector<std::string> terminal;
+    if (const char* value = std::getenv("TERMINAL")) terminal = split_words(value);
+    if (terminal.empty()) terminal = {"x-terminal-emulator"};
+    const std::string emulator = can_show_window() ? find_program(terminal[0]) : "";
+    if (emulator.empty()) {
+      say_line("Edit: no terminal to run " + where + " in; " + shown + " is not opened.");
+      say_line("Edit: set $TERMINAL to a terminal emulator, or $VISUAL to a window editor.");
+      return -1;
+    }
+    terminal.push_back("-e");
+    terminal.insert(terminal.end(), argv.begin(), argv.end());
+    run.program = emulator;
+    run.args = terminal;
+    where = "the terminal emulator '" + terminal[0] + "'";
+  }
   const ChildStatus st = run_child(run);
   if (!st.started) {
-    say_line("Edit: the editor '" + argv[0] + "' cannot be started: " + st.error);
+    say_line("Edit: " + where + " cannot be started: " + st.error);
     return -1;
   }
   return st.exit_status;

@@ -44,6 +44,9 @@ struct ChildRun {
   // on to ours as they come and, filtered, written into the text screen.
   // false: the child shares our terminal (standard input and output).
   bool capture = true;
+  // true: a key typed into the window interrupts the child (SIGINT, as a
+  // Ctrl-C would). Otherwise keys typed while it runs are dropped.
+  bool keys_interrupt = false;
   // Each whole line of the filtered output, without its line end.
   std::function<void(const std::string& line)> on_line;
   // Runs in the child between fork and exec, where only async-signal-safe
@@ -58,11 +61,26 @@ struct ChildStatus {
   int exit_status = -1;  // when it exited
   int signal = 0;        // when a signal ended it
   std::string error;     // why it could not be started
+  bool interrupted = false;  // it was asked to stop (a key, or the window closed)
+  bool closed = false;       // the window was closed while it ran
 };
 
+// How long a child asked to stop by an interrupt has before it is
+// terminated, and then before it is killed.
+constexpr int kStopGraceMs = 5000;
+constexpr int kKillGraceMs = 2000;
+
 // Runs a child to its end. While it runs the backend is pumped, so a window
-// stays alive and shows the text screen as the output comes.
+// stays alive and shows the text screen as the output comes. Closing the
+// window asks the child to stop: an interrupt (SIGINT, so that POV-Ray ends
+// cleanly and keeps what it rendered), SIGTERM after kStopGraceMs, SIGKILL
+// after kKillGraceMs more. Keys and clicks made while it runs never reach the
+// system afterwards: they are dropped when it ends.
 ChildStatus run_child(const ChildRun& run);
+
+// Whether the window was closed while a program ran since the last ask (the
+// cycle then ends); asking forgets it.
+bool take_close_request();
 
 // A line of the platform's own (a message about a program): to the terminal
 // and the text screen.
@@ -71,11 +89,21 @@ void say_line(const std::string& text);
 // The host directory of the current DOS directory ("" when it has none).
 std::string current_host_directory();
 
+// Whether a program name (a path or a bare name) is an editor that opens a
+// window of its own (gedit, kate, mousepad, gvim, ...): such an editor needs
+// no terminal.
+bool is_window_editor(const std::string& program);
+
 // "Edit FILE": the user's editor ($VISUAL, else $EDITOR, else `editor`; its
-// words are split at blanks) on the host path of FILE, a DOS path, in the
-// terminal this program was started from. Without a terminal (standard input
-// is none) it says so and opens nothing. Returns the editor's exit status, -1
-// when it did not run.
+// words are split at blanks) on the host path of FILE, a DOS path. Where it
+// runs:
+//   - nowhere when the backend says nobody is there (a headless run): said;
+//   - a window editor directly, when a window can be shown;
+//   - in the terminal this program was started from, when there is one;
+//   - else in a terminal emulator, `$TERMINAL -e EDITOR FILE` (or
+//     x-terminal-emulator), when a window can be shown;
+//   - else nowhere, and it says so.
+// Returns the editor's exit status, -1 when it did not run.
 int run_editor(const std::string& args);
 
 // A host program found at a DOS path, with the rest of its batch line as

@@ -35,7 +35,15 @@ void idle_poll() {
   if (s.backend) s.backend->idle(kIdleWaitMs);
 }
 
-void set_quit_hook(QuitHook hook) { s.quit_hook = hook; }
+bool interactive() { return s.backend && s.backend->interactive(); }
+
+bool can_show_window() { return s.backend && s.backend->can_show_window(); }
+
+QuitHook set_quit_hook(QuitHook hook) {
+  QuitHook old = s.quit_hook;
+  s.quit_hook = hook;
+  return old;
+}
 
 void request_quit() {
   if (s.quit_hook) s.quit_hook();

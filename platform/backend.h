@@ -30,6 +30,17 @@ class Backend {
   virtual void idle(unsigned max_ms) = 0;
   // Let ms pass, delivering input that comes meanwhile.
   virtual void sleep(unsigned ms) = 0;
+
+  // The world around the program, as the backend knows it; the host asks
+  // before it starts anything that needs a person. A backend that shows
+  // nobody anything answers no to both, whatever terminal or display the
+  // process happens to have.
+  // Someone sees the screen and can answer: a program that waits for a key or
+  // a click may be started.
+  virtual bool interactive() const { return false; }
+  // A program started now can open a window of its own where that person
+  // sees it (POV-Ray's display, a window editor, a terminal emulator).
+  virtual bool can_show_window() const { return false; }
 };
 
 // The backend in use; the platform owns it.
@@ -40,13 +51,16 @@ Backend* backend();
 uint64_t now_ms();
 void pump();
 void idle_poll();  // called by a poll that found nothing
+// The backend's answers; without a backend nobody is there.
+bool interactive();
+bool can_show_window();
 
 constexpr unsigned kIdleWaitMs = 5;
 
 // What the backend calls when the user closes the window: the system sets its
 // own flags so that it leaves through its normal exit path.
 using QuitHook = void (*)();
-void set_quit_hook(QuitHook hook);
+QuitHook set_quit_hook(QuitHook hook);  // returns the hook it replaces
 void request_quit();  // backends: the user asked to close
 
 }  // namespace platform

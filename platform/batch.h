@@ -23,6 +23,7 @@
 // directories are those of the DOS services (platform/dos.h).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,15 @@ struct BatchOutcome {
 BatchOutcome run_batch(BatchHost& host, const std::string& path);
 // Runs the given lines as a batch file.
 BatchOutcome run_batch_lines(BatchHost& host, std::vector<std::string> lines);
+
+// The batch file that starts the system ("START.BAT") lives in the system's
+// own directory, which the user may move. The system tells the machine each
+// time it has written it; the one who starts the machine listens, so that its
+// next start runs that file. The hook gets the full DOS path ("D:\VX\START.BAT").
+using StartBatchHook = std::function<void(const std::string& dos_path)>;
+void set_start_batch_hook(StartBatchHook hook);
+// The system: the start file at `path` (a DOS path, relative ones from the
+// current directory) has been written.
+void start_batch_written(const char* path);
 
 }  // namespace platform

@@ -229,6 +229,13 @@ void key_input(int code) {
   g.keys.push_back(code);
 }
 
+bool discard_keys() {
+  const bool had = key_waiting();
+  g.keys.clear();
+  g.pending_scan = -1;
+  return had;
+}
+
 void set_shift_state(int state) { g.shift = state & 0xff; }
 
 void ConsoleState::clear_screen() {

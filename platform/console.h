@@ -61,6 +61,9 @@ void textscreen_cursor(int* col, int* row);
 
 // --- Input side: backends and tests. ---
 void key_input(int code);  // a character, or 0x100 + scan code for an extended key
+// Drops every key still waiting (keys typed while another program ran are
+// not the system's); true when there was one.
+bool discard_keys();
 void set_shift_state(int state);
 
 }  // namespace platform

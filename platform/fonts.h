@@ -44,4 +44,8 @@ extern const StrokedGlyph kStrokedGlyphs[kStrokedCount];
 extern const StrokePoint kStrokedPoints[];
 extern const int kStrokedPointCount;
 
+// The Unicode code point of each character code of code page 437 (the
+// graphic symbols for the control codes 1..31 and 127).
+extern const uint16_t kCp437Unicode[256];
+
 }  // namespace platform::fonts

@@ -262,6 +262,10 @@ void mouse_input_button(int button, bool down) {
   call_handler((down ? 2u : 4u) << (2 * button));
 }
 
+void mouse_discard_presses() {
+  for (auto& c : g.counts) c.presses = c.releases = 0;
+}
+
 bool mouse_pointer_visible() { return g.present && g.show >= 0; }
 
 void mouse_pointer_position(int* x, int* y) {

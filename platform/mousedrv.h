@@ -35,6 +35,9 @@ void int33(MouseRegs& r, const uint16_t* image = nullptr);
 void mouse_set_present(bool present);  // whether reset finds a driver (default yes)
 void mouse_input_move(int x, int y);   // absolute position in screen pixels
 void mouse_input_button(int button, bool down);  // 0 left, 1 right, 2 middle
+// Forgets the presses and releases not yet asked for (clicks made while
+// another program ran are not the system's).
+void mouse_discard_presses();
 
 // --- Presenter side. ---
 bool mouse_pointer_visible();

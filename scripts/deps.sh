@@ -7,8 +7,9 @@ packages=(
   libsdl2-dev libpng-dev
   console-setup-linux hershey-fonts-data
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool x11-xkb-utils x11-apps x11-utils openbox
   povray povray-includes
+  man-db dpkg-dev
 )
 
 missing=()

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/batch.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -382,10 +384,22 @@ TEST_F(ChildTest, AFileThatIsNoHostProgramIsReported) {
   EXPECT_EQ(Screen()[0], "OLD.EXE: this program cannot run here (no program of this machine).");
 }
 
+// A backend with someone at the screen, and a display for windows or not.
+class PersonBackend : public testsupport::QuietBackend {
+ public:
+  explicit PersonBackend(bool windows) : windows_(windows) {}
+  bool interactive() const override { return true; }
+  bool can_show_window() const override { return windows_; }
+
+ private:
+  bool windows_;
+};
+
 TEST_F(ChildTest, TheEditorOpensTheHostPathOfTheFileInTheTerminal) {
   testsupport::WriteFile(home_.file("TOOLS/scene.pov"), "sphere {}");
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  platform::set_backend(std::make_unique<PersonBackend>(false));
   {
     testsupport::StdinAs terminal(slave);
     testsupport::EnvAs visual("VISUAL", "printf [%s]");
@@ -403,23 +417,29 @@ TEST_F(ChildTest, TheEditorOpensTheHostPathOfTheFileInTheTerminal) {
     EXPECT_NE(Screen()[0].find("'no-such-editor-here' cannot be found"), std::string::npos)
         << Screen()[0];
   }
+  platform::set_backend(nullptr);
   close(master);
   close(slave);
 }
 
-TEST_F(ChildTest, WithoutATerminalTheEditorIsNotStarted) {
+TEST_F(ChildTest, WithoutATerminalOrAWindowTheEditorIsNotStarted) {
   const int null = open("/dev/null", O_RDONLY);
   ASSERT_GE(null, 0);
+  platform::set_backend(std::make_unique<PersonBackend>(false));
+  const std::vector<std::string> said = {
+      "Edit: no terminal to run the editor 'printf' in; SCENE.POV is not opened.",
+      "Edit: set $TERMINAL to a terminal emulator, or $VISUAL to a window editor.", ""};
   {
     testsupport::StdinAs none(null);
     testsupport::EnvAs visual("VISUAL", "printf [%s]");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(host::run_editor("SCENE.POV"), -1);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Edit: no terminal to run the editor in; SCENE.POV is not opened.\n");
+    EXPECT_EQ(out, said[0] + "\n" + said[1] + "\n");
   }
+  platform::set_backend(nullptr);
   close(null);
-  EXPECT_EQ(Screen()[0], "Edit: no terminal to run the editor in; SCENE.POV is not opened.");
+  EXPECT_EQ(Screen(), said);
 }
 
 }  // namespace

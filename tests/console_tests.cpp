@@ -182,15 +182,27 @@ TEST(ConsoleSdlKeys, HostKeysGiveDosCodes) {
     int mods;
     int code;
   } cases[] = {
-      {SDLK_a, 0, 'a'},
-      {SDLK_a, KMOD_LSHIFT, 'A'},
-      {SDLK_a, KMOD_CAPS, 'A'},
-      {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, 'a'},
+      // Keys that give text give it through the text input only (see
+      // ConsoleSdlText), so that no key gives two codes.
+      {SDLK_a, 0, 0},
+      {SDLK_a, KMOD_LSHIFT, 0},
+      {SDLK_a, KMOD_CAPS, 0},
+      {SDLK_1, KMOD_LSHIFT, 0},
+      {SDLK_SLASH, KMOD_RSHIFT, 0},
+      {SDLK_SPACE, 0, 0},
+      {SDLK_q, KMOD_MODE, 0},            // AltGr: text
+      {SDLK_q, KMOD_LCTRL | KMOD_RALT, 0},  // AltGr where it is Ctrl+Alt: text
       {SDLK_c, KMOD_LCTRL, 3},
-      {SDLK_1, 0, '1'},
-      {SDLK_1, KMOD_LSHIFT, '!'},
-      {SDLK_SLASH, KMOD_RSHIFT, '?'},
-      {SDLK_SPACE, 0, ' '},
+      {SDLK_z, KMOD_RCTRL, 26},
+      {SDLK_TAB, KMOD_LSHIFT, 0x100 + 15},
+      {SDLK_F11, 0, 0x100 + 133},
+      {SDLK_F12, 0, 0x100 + 134},
+      {SDLK_KP_1, 0, 0x100 + 79},
+      {SDLK_KP_5, 0, 0},
+      {SDLK_KP_0, 0, 0x100 + 82},
+      {SDLK_KP_PERIOD, 0, 0x100 + 83},
+      {SDLK_KP_PERIOD, KMOD_NUM, 0},
+      {SDLK_KP_PLUS, 0, 0},
       {SDLK_RETURN, 0, 13},
       {SDLK_KP_ENTER, 0, 13},
       {SDLK_ESCAPE, 0, 27},
@@ -208,7 +220,7 @@ TEST(ConsoleSdlKeys, HostKeysGiveDosCodes) {
       {SDLK_PAGEDOWN, 0, 0x100 + 81},
       {SDLK_INSERT, 0, 0x100 + 82},
       {SDLK_DELETE, 0, 0x100 + 83},
-      {SDLK_KP_7, KMOD_NUM, '7'},
+      {SDLK_KP_7, KMOD_NUM, 0},
       {SDLK_KP_7, 0, 0x100 + 71},
       {SDLK_LSHIFT, KMOD_LSHIFT, 0},
       {SDLK_x, KMOD_LALT, 0},

@@ -16,6 +16,7 @@
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
+#include "platform/batch.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -127,6 +128,21 @@ TEST_F(FirstUseTest, StartBatHasItsFiveLines) {
   FileMan.SaveStartBat();
   EXPECT_FALSE(fs::exists(home_.file("START.BAT")));
   EXPECT_FALSE(fs::exists(home_.file("POV/START.BAT")));
+}
+
+TEST_F(FirstUseTest, StartBatTellsTheMachineWhereItIs) {
+  std::vector<std::string> told;
+  platform::set_start_batch_hook([&told](const std::string& path) { told.push_back(path); });
+  platform::dos_mkdir("C:\\MOVED");
+  for (const char* own : {"C:\\MOVED", "c:\\moved", "C:\\", "C:\\MISSING"}) {
+    FileMan.VexdralPath = own;
+    FileMan.SaveStartBat();
+  }
+  platform::set_start_batch_hook(nullptr);
+  // Each as the full DOS path of the file written; nothing for a file that
+  // could not be written.
+  EXPECT_EQ(told, (std::vector<std::string>{"C:\\MOVED\\START.BAT", "C:\\MOVED\\START.BAT",
+                                            "C:\\START.BAT"}));
 }
 
 TEST_F(FirstUseTest, TypingTheLocationSavesTheConfigurationAndStartBat) {

@@ -3,8 +3,10 @@
 // command runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -304,7 +306,6 @@ class CycleTest : public ::testing::Test {
   // output is kept in out_.
   int Run(const std::string& script) {
     WriteFile(tmp_.file("script"), script);
-    testsupport::NoTerminal none;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int status = Launch({"--headless", "--home", home_, "--script", tmp_.file("script")});
@@ -334,11 +335,11 @@ TEST_F(CycleTest, OneScriptDrivesEveryStartAndAFinalExitEndsTheCycle) {
   WriteFile(home_ + "/drive_c/POV/SCENE.DEF",
             " +MV2.0 +IC:\\POV\\SCENES\\SPHERE.POV +FT +ODATA.TGA  \r\n");
   WriteFile(own_ + "SL.FL", "SCENE.DEF\r\n\r\n\r\n\r\n\r\n");
-  // EDIT, which finds no terminal; then, in the system started again by
-  // START.BAT, EXIT.
+  // EDIT, which a run without a window skips; then, in the system started
+  // again by START.BAT, EXIT.
   EXPECT_EQ(Run("click 160 408\nwait 2000\nclick 220 428\n"), 0) << err_;
   EXPECT_EQ(ReadFile(own_ + "E.BAT"), " ");
-  const std::string said = "Edit: no terminal to run the editor in; SPHERE.POV is not opened.\n";
+  const std::string said = "Edit: nobody is at the screen in this run; SPHERE.POV is not opened.\n";
   EXPECT_EQ(out_, said) << "the batch files run with echo off";
   EXPECT_EQ(ReadFile(home_ + "/textscreen"), Screen());
   EXPECT_NE(Screen().find(said), std::string::npos) << Screen();
@@ -394,6 +395,74 @@ TEST_F(CycleTest, BatchFilesThatOnlyHandOverToEachOtherAreStopped) {
   WriteFile(own_ + "E.BAT", "START.BAT\r\n");
   EXPECT_EQ(Run("wait 10\n"), 1);
   EXPECT_NE(Screen().find("without running a program: stopped."), std::string::npos) << Screen();
+}
+
+// A program of the host for a test: a shell script in `dir`.
+void Script(const std::string& path, const std::string& body) {
+  WriteFile(path, "#!/bin/sh\n" + body);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(CycleTest, AHeadlessRunStartsNothingThatWaitsForAPersonWhateverTheTerminalAndDisplay) {
+  Configure();
+  // POV-Ray that writes down its switches; an editor that leaves a mark.
+  const std::string bin = tmp_.file("bin");
+  fs::create_directories(bin);
+  Script(bin + "/povray", "printf '%s\\n' \"$@\" > '" + tmp_.file("switches") + "'\n");
+  Script(bin + "/mark-editor", "touch '" + tmp_.file("edited") + "'\n");
+  const std::string path = bin + ":" + std::getenv("PATH");
+  testsupport::EnvAs on_path("PATH", path.c_str());
+  testsupport::EnvAs visual("VISUAL", (bin + "/mark-editor").c_str());
+  // A terminal on standard input and a display in the environment: neither
+  // is a person in front of a headless run.
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  testsupport::EnvAs display("DISPLAY", ":0");
+  {
+    testsupport::StdinAs terminal(slave);
+    // RUN POV with the default options (display and pause on); EDIT; EXIT.
+    EXPECT_EQ(Run("click 160 428\nwait 2000\nclick 160 408\nwait 2000\nclick 220 428\n"), 0)
+        << err_;
+  }
+  close(master);
+  close(slave);
+  const std::string switches = ReadFile(tmp_.file("switches"));
+  EXPECT_NE(switches.find("\n-D\n"), std::string::npos) << switches;
+  EXPECT_NE(switches.find("\n-P\n"), std::string::npos) << switches;
+  EXPECT_EQ(switches.find("+D"), std::string::npos) << switches;
+  EXPECT_EQ(switches.find("+P"), std::string::npos) << switches;
+  EXPECT_FALSE(fs::exists(tmp_.file("edited")));
+  EXPECT_NE(Screen().find("Edit: nobody is at the screen in this run;"), std::string::npos)
+      << Screen();
+}
+
+TEST_F(CycleTest, TheNextStartRunsTheStartBatThatTheSystemWroteLast) {
+  Configure();
+  // The first use wrote C:\VEXDRAL\START.BAT, and the home keeps where.
+  EXPECT_EQ(ReadFile(home_ + "/start"), "C:\\VEXDRAL\\START.BAT\n");
+  // The system's own directory is now C:\MOVED, with its START.BAT.
+  const std::string moved = home_ + "/drive_c/MOVED/";
+  fs::create_directories(moved);
+  fs::copy_file(own_ + "VEXDRAL.EXE", moved + "VEXDRAL.EXE");
+  fs::copy_file(own_ + "VEXDRAL.CFG", moved + "VEXDRAL.CFG");
+  WriteFile(moved + "START.BAT",
+            "@ECHO OFF\r\nC:\r\ncd\\MOVED\r\nECHO started in C:\\MOVED\r\nVEXDRAL.EXE /s "
+            "\r\nE.BAT\r\n");
+  WriteFile(home_ + "/start", "C:\\MOVED\\START.BAT\n");
+  EXPECT_EQ(Run("click 220 428\n"), 0) << err_;  // EXIT
+  EXPECT_NE(Screen().find("started in C:\\MOVED"), std::string::npos) << Screen();
+
+  // A START.BAT that is gone, or a record that is no DOS path, leaves the
+  // one in C:\VEXDRAL.
+  for (const char* record : {"C:\\MOVED\\START.BAT\n", "/etc/passwd\n", ""}) {
+    fs::remove(moved + "START.BAT");
+    fs::remove(home_ + "/textscreen");
+    testsupport::FreshMachine();
+    WriteFile(home_ + "/start", record);
+    EXPECT_EQ(Run("click 220 428\n"), 0) << err_;
+    EXPECT_EQ(Screen().find("started in"), std::string::npos) << Screen();
+    EXPECT_EQ(ReadFile(own_ + "E.BAT"), " ");
+  }
 }
 
 }  // namespace

@@ -40,10 +40,9 @@ std::string PicturePath(const std::string& dos, std::string* refused) {
   return refused->empty() ? HostPath(dos) : "";
 }
 
-host::PovPlace Place(bool display = false, bool terminal = false) {
+host::PovPlace Place(bool show_window = false) {
   host::PovPlace place;
-  place.display = display;
-  place.terminal = terminal;
+  place.show_window = show_window;
   place.current_dir = "/h/c/POV";
   place.render_dir = "/h/r";
   place.host_path = HostPath;
@@ -105,14 +104,14 @@ const std::vector<Case>& Cases() {
       {"+D",
        {"-V", "+D03", "+D", "+DCh"},
        {"-V", "-D", "-D", "-D"},
-       {"+D03 is now -D: no display and no terminal to show the render",
-        "+D is now -D: no display and no terminal to show the render",
-        "+DCh is now -D: no display and no terminal to show the render"}},
+       {"+D03 is now -D: no window to show the render in",
+        "+D is now -D: no window to show the render in",
+        "+DCh is now -D: no window to show the render in"}},
       {"+V", {"+V"}, {"+V"}, {}},
       {"-V", {"-V"}, {"-V"}, {}},
       {"+C", {"+C"}, {"+C"}, {}},
       {"-C", {"-C"}, {"-C"}, {}},
-      {"+P", {"+P"}, {"-P"}, {"+P is now -P: no display and no terminal to wait for a key"}},
+      {"+P", {"+P"}, {"-P"}, {"+P is now -P: nobody to press a key at the end"}},
       {"-P", {"-P"}, {"-P"}, {}},
       {"+X", {"+X"}, {"+X"}, {}},
       {"-X", {"-X"}, {"-X"}, {}},
@@ -195,7 +194,8 @@ TEST(PovSwitchTable, EveryRowOfTheTableHasItsCase) {
     EXPECT_TRUE(row.sign == '+' || row.sign == '-') << Key(row);
     const bool changes =
         row.action != host::PovAction::kPass && row.action != host::PovAction::kScene &&
-        row.action != host::PovAction::kOutput && row.action != host::PovAction::kLibrary;
+        row.action != host::PovAction::kOutput && row.action != host::PovAction::kLibrary &&
+        row.action != host::PovAction::kAbortOnKey;
     EXPECT_EQ(changes, row.why[0] != '\0') << Key(row) << ": a change says why, a pass does not";
   }
 }
@@ -217,12 +217,22 @@ TEST(PovSwitchTable, EachSwitchBecomesWhatPovRay37Takes) {
   }
 }
 
-TEST(PovSwitchTable, DisplayAndPauseStayWithADisplayOrATerminal) {
+TEST(PovSwitchTable, DisplayAndPauseStayWhereSomeoneSeesAWindow) {
   const Strings in = {"+D03", "+P", "+DCh"};
-  for (auto [display, terminal] : {std::pair{true, false}, {false, true}, {true, true}}) {
-    const host::PovTranslation t = host::pov_translate(in, Place(display, terminal));
-    EXPECT_EQ(t.args, (Strings{"+D03", "+P", "+DCh", "+L/h/c/POV"})) << display << terminal;
-    EXPECT_TRUE(t.notes.empty()) << display << terminal;
+  const host::PovTranslation t = host::pov_translate(in, Place(true));
+  EXPECT_EQ(t.args, (Strings{"+D03", "+P", "+DCh", "+L/h/c/POV"}));
+  EXPECT_TRUE(t.notes.empty());
+}
+
+TEST(PovSwitchTable, TheLastOfPlusXAndMinusXDecidesWhetherAKeyAborts) {
+  const std::vector<std::pair<Strings, bool>> cases = {
+      {{}, false}, {{"+X"}, true}, {{"-X"}, false}, {{"+X", "-X"}, false}, {{"-X", "+x"}, true}};
+  for (const auto& [in, aborts] : cases) {
+    const host::PovTranslation t = host::pov_translate(in, Place());
+    EXPECT_EQ(t.abort_on_key, aborts) << ::testing::PrintToString(in);
+    Strings want = in;
+    want.push_back("+L/h/c/POV");
+    EXPECT_EQ(t.args, want);
   }
 }
 

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,25 +43,18 @@ std::pair<int, int> TargaSize(const std::string& data) {
   return {word(12), word(14)};
 }
 
-// Runs a program with no display, no terminal, and its output into files.
+// Runs a program with its output into files.
 int RunQuietly(const std::vector<std::string>& args, const std::string& out,
                const std::string& err) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
-  }
-  std::vector<char*> argv, envp;
+  std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
@@ -306,8 +298,6 @@ class PovRenderTest : public testsupport::HomeDriveTest {
   int RunPovRay(const std::string& dir) {
     host::PovrayRun run;
     run.ini_path = dir + "/povray.ini";
-    testsupport::EnvAs no_display("DISPLAY", nullptr);
-    testsupport::NoTerminal none;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int status = host::run_povray("SCENE.DEF", run);

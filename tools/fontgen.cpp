@@ -449,6 +449,14 @@ int main(int argc, char** argv) {
   }
   out << "};\n";
   out << "const int kStrokedPointCount = " << points.size() << ";\n\n";
+  out << "const uint16_t kCp437Unicode[256] = {\n";
+  for (int i = 0; i < 256; ++i) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%04X,", kCp437[i]);
+    out << (i % 8 == 0 ? "    " : " ") << hex;
+    if (i % 8 == 7) out << "\n";
+  }
+  out << "};\n\n";
   out << "}  // namespace platform::fonts\n";
 
   // Write to a temporary file and rename, so an interrupted run leaves no half file.
