@@ -15,7 +15,6 @@
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
 #include "platform/dos.h"
-#include "backends/png.h"
 #include "platform/graphics.h"
 #include "screen/includes.h"
 #include "screen/tdisplay.h"
@@ -285,7 +284,7 @@ TEST_F(IncludeChainTest, AFileThatCannotBeReadIsNamedInAMessageAndTheScanGoesOn)
 
 TEST_F(IncludeChainTest, AFullListIsToldBeforeTheViewerOpens) {
   std::string scene;
-  for (int i = 0; i < 80; i++) scene += "#include \"n" + std::to_string(i) + ".inc\"\n";
+  for (int i = 0; i < 100; i++) scene += "#include \"n" + std::to_string(i) + ".inc\"\n";
   Put("POV/S.POV", scene);
   Command.InputFileName = "S.POV";
   std::vector<uint8_t> box;
@@ -294,7 +293,6 @@ TEST_F(IncludeChainTest, AFullListIsToldBeforeTheViewerOpens) {
   backend_->Click(backend_->clock + 900, 210, 347);  // the viewer's O.K.
   Display.ViewIncludeChain();
   ASSERT_FALSE(box.empty());
-  if (getenv("DUMP")) platform::write_png_indexed("/tmp/incl_full.png", box.data(), 640, 480, nullptr);
   EXPECT_TRUE(ShowsText(box, 225, 245, "INCLUDE LIST IS FULL:", Display.MColor1));
   EXPECT_TRUE(ShowsText(box, 225, 258, "LATER FILES NOT SHOWN", Display.MColor1));
   EXPECT_LT(std::strlen(Display.IncludeFileList), 1000u);
