@@ -107,20 +107,47 @@ std::FILE* OpenFound(const std::string& DosName) {
   return dos_fopen(DosName.c_str(), "r");
 }
 
-// The name of an include line: what follows its first double quote, up to the
-// next one or the end of the line; empty when there is no quote. A name ends
-// at a "*" too, the mark that ends an entry of the list.
-std::string IncludedName(const std::string& line) {
-  const std::size_t quote = line.find('"');
-  if (quote == std::string::npos) return "";
-  std::string name;
-  for (std::size_t i = quote + 1; i < line.size(); i++) {
-    const char c = line[i];
-    if (c == '"' || c == '*' || c == '\0') break;
-    if (name.size() == 99) break;  // no DOS or host file has a longer name
-    name.push_back(c);
+// What one line of a scanned file holds for the scan: whether the text
+// "#include" stands anywhere in it, and the name that follows its first
+// double quote, up to the next one or the end of the line (empty when there
+// is no quote). A name ends at a "*" too, the mark that ends an entry of the
+// list. The line is read a character at a time and only the name is kept, so
+// a line of any length (a binary file has lines of megabytes) costs no
+// memory.
+struct IncludeLine {
+  bool Include = false;
+  std::string Name;
+};
+
+bool ReadIncludeLine(std::FILE* f, IncludeLine* line) {
+  static constexpr char kWord[] = "#include";
+  constexpr std::size_t kWordLength = sizeof kWord - 1;
+  constexpr std::size_t kLongestName = 99;  // no DOS or host file has a longer name
+  enum { kBeforeQuote, kInName, kAfterName } name = kBeforeQuote;
+  std::size_t matched = 0;  // characters of kWord matched so far
+  *line = IncludeLine{};
+  int c = std::fgetc(f);
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::fgetc(f)) {
+    if (!line->Include) {
+      // No prefix of "#include" is a later part of it, so a mismatch starts over.
+      matched = c == kWord[matched] ? matched + 1 : (c == kWord[0] ? 1 : 0);
+      line->Include = matched == kWordLength;
+    }
+    if (name == kBeforeQuote) {
+      if (c == '"') name = kInName;
+    } else if (name == kInName) {
+      if (c == '"' || c == '*' || c == '\0' || line->Name.size() == kLongestName) {
+        name = kAfterName;
+      } else {
+        line->Name.push_back(static_cast<char>(c));
+      }
+    }
   }
-  return name;
+  // A name that runs to the end of the line ends before its line end.
+  if (c == '\n' && name == kInName && !line->Name.empty() && line->Name.back() == '\r')
+    line->Name.pop_back();
+  return true;
 }
 
 // The entries of the list, each without its "*".
@@ -244,10 +271,9 @@ void TDisplay::FindIncludes(const char* FileName, int Level) {
     return;
   }
   scan.Chain.push_back(self);
-  std::string line;
-  while (!scan.CutShort && filework::ReadLine(IncludeFile, &line)) {
-    if (line.find("#include") == std::string::npos) continue;
-    FindIncludes(IncludedName(line).c_str(), Level + 1);
+  IncludeLine line;
+  while (!scan.CutShort && ReadIncludeLine(IncludeFile, &line)) {
+    if (line.Include) FindIncludes(line.Name.c_str(), Level + 1);
   }
   scan.Chain.pop_back();
   std::fclose(IncludeFile);

@@ -202,8 +202,10 @@ TEST_F(ViewerScriptTest, TheHelpButtonExplainsTheElementClickedOn) {
   EXPECT_TRUE(ShowsText(topic, 128, 168, "RENDER QUALITY", 11));
   EXPECT_TRUE(ShowsText(topic, 128, 188, "   THIS IS WHERE YOU ENTER THE QUALITY FOR YOUR", 11));
   EXPECT_TRUE(ShowsText(topic, 128, 203, "PICTURE. 9 IS THE BEST.", 11));
-  EXPECT_TRUE(Region(LoadShot(tmp_.file("after.png")), 0, 0, 639, 440) ==
-              Region(LoadShot(tmp_.file("before.png")), 0, 0, 639, 440))
+  // Above the button grid: the "HELP" button's pressed look is redrawn over
+  // the top edge of "EXIT" below it.
+  EXPECT_TRUE(Region(LoadShot(tmp_.file("after.png")), 0, 0, 639, 398) ==
+              Region(LoadShot(tmp_.file("before.png")), 0, 0, 639, 398))
       << "the help window stayed";
 }
 
