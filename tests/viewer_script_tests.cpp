@@ -151,23 +151,44 @@ TEST_F(ViewerScriptTest, TheChainOfASceneRunsThroughPovRaysOwnIncludeFiles) {
 
 TEST_F(ViewerScriptTest, AColourSchemeSavedInTheConfigurationPaintsTheNextStart) {
   ASSERT_EQ(Run("first", kFirstUse), 3);
-  ASSERT_EQ(Run("start", "wait 300\n" + Snap("before.png")), 3);
+  // CONFIG, COLORS: the sets 3, 6 and 8, O.K.; the whole screen takes the
+  // new colours at once. Then CONFIG, SAVE CONFIGURATION.
+  ASSERT_EQ(Run("colours", "wait 300\n" + Snap("before.png") +
+                               "click 160 43\nclick 180 149\nwait 300\n" + Snap("dialog.png") +
+                               "click 375 247\nclick 420 262\nclick 450 277\nwait 300\n" +
+                               Snap("picked.png") + "click 290 301\nwait 500\n" + Snap("ok.png") +
+                               "click 160 43\nclick 180 84\nwait 500\n"),
+            3);
+  const std::vector<std::string> cfg = [&] {
+    std::vector<std::string> lines;
+    std::string text = ReadFile(home_dir() + "/drive_c/VEXDRAL/VEXDRAL.CFG"), line;
+    for (char c : text) {
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else if (c != '\r') {
+        line += c;
+      }
+    }
+    return lines;
+  }();
+  ASSERT_EQ(cfg.size(), 99u);
+  EXPECT_EQ(std::vector<std::string>(cfg.begin() + 78, cfg.begin() + 96),
+            (std::vector<std::string>{"12", "4", "13", "5", "15", "14",  // menus: set 3
+                                      "3", "14", "13", "5", "9", "1",    // files: set 6
+                                      "12", "15", "7", "8", "13", "5"}));  // commands: set 8
 
-  // The colour dialog with the sets 3, 6 and 8, then SAVE CONFIGURATION.
-  Enter();
-  FileMan.LoadCFG1();
-  backend_->StartSteps(backend_->clock + 300);
-  backend_->ClickStep(330 + 15 * 3, 247);
-  backend_->ClickStep(330 + 15 * 6, 262);
-  backend_->ClickStep(330 + 15 * 8, 277);
-  backend_->ClickStep(290, 301);  // O.K.
-  Display.ChangeColor();
-  ASSERT_EQ(Command.ConfigChangesMade, 1);
-  FileMan.SaveCFG();
-  ASSERT_EQ(Command.ConfigChangesMade, 0);
+  // Before O.K. the screen keeps its colours; the dialog marks the picks.
+  const std::vector<uint8_t> picked = LoadShot(tmp_.file("picked.png"));
+  EXPECT_EQ(picked[20 * 640 + 20], 1);
+  EXPECT_EQ(picked[241 * 640 + 323 + 15 * 3], 15);
+  EXPECT_EQ(picked[256 * 640 + 323 + 15 * 6], 15);
+  EXPECT_EQ(picked[271 * 640 + 323 + 15 * 8], 15);
+  EXPECT_EQ(picked[241 * 640 + 323 + 15 * 1], 0) << "the old mark stayed";
 
   ASSERT_EQ(Run("next", "wait 300\n" + Snap("next.png")), 3);
   const std::vector<uint8_t> before = LoadShot(tmp_.file("before.png"));
+  const std::vector<uint8_t> ok = LoadShot(tmp_.file("ok.png"));
   const std::vector<uint8_t> next = LoadShot(tmp_.file("next.png"));
   const struct {
     int x, y;
@@ -185,6 +206,8 @@ TEST_F(ViewerScriptTest, AColourSchemeSavedInTheConfigurationPaintsTheNextStart)
     EXPECT_EQ(before[p.y * 640 + p.x], p.was);
     EXPECT_EQ(next[p.y * 640 + p.x], p.now);
   }
+  // O.K. painted the whole screen as the next start paints it.
+  EXPECT_TRUE(Region(ok, 0, 0, 639, 440) == Region(next, 0, 0, 639, 440));
 }
 
 TEST_F(ViewerScriptTest, TheHelpButtonExplainsTheElementClickedOn) {
