@@ -149,7 +149,6 @@ void TFileMan::LoadCFG1() {
       if (CFGVersion == 13) Lines98To99(*this, read);
       std::fclose(CFGFile);
       KeepQueueCountInRange();
-      Display.KeepColorsInRange();
     }
     Command.ConfigChangesMade = 0;
   } else {

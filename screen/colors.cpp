@@ -72,17 +72,6 @@ void TDisplay::StartColors() {
   for (int g = 0; g < 3; g++) SetGroup(*this, g, kStart[g]);
 }
 
-void TDisplay::KeepColorsInRange() {
-  for (int g = 0; g < 3; g++) {
-    for (int16_t TDisplay::*member : kGroups[g]) {
-      if (this->*member < 0 || this->*member > 15) {
-        SetGroup(*this, g, kStart[g]);
-        break;
-      }
-    }
-  }
-}
-
 void TDisplay::ShowColor() {
   mouse.Hide();
   setfillstyle(SOLID_FILL, 0);

@@ -45,15 +45,9 @@ struct Scan {
 };
 Scan scan;
 
-FixedString<100> TCommand::*const kLibraryPaths[10] = {
-    &TCommand::LibraryPath1, &TCommand::LibraryPath2, &TCommand::LibraryPath3,
-    &TCommand::LibraryPath4, &TCommand::LibraryPath5, &TCommand::LibraryPath6,
-    &TCommand::LibraryPath7, &TCommand::LibraryPath8, &TCommand::LibraryPath9,
-    &TCommand::LibraryPath10};
-
 // The directory of location 1 to 11, or null.
 const char* LocationPath(int n) {
-  if (n >= 1 && n <= 10) return Command.*kLibraryPaths[n - 1];
+  if (n >= 1 && n <= 10) return Command.*kLibrarySlots[n - 1];
   if (n == 11) return FileMan.POVExePath;
   return nullptr;
 }

@@ -35,11 +35,10 @@ class TDisplay {
   void About();
 
   // The colour scheme: the dialog that picks one of the eight colour sets
-  // for each group, its swatches, and a check of colours read from a file.
+  // for each group, and its swatches.
   void ChangeColor();
   void ShowColor();
-  void StartColors();        // the scheme the system starts with
-  void KeepColorsInRange();  // a group with a colour outside 0-15 takes its start colours
+  void StartColors();  // the scheme the system starts with
 
   // The include-chain viewer of the scene file.
   void ViewIncludeChain();

@@ -222,27 +222,52 @@ TEST_F(ColorTest, ChosenColoursGoThroughTheConfigurationFile) {
   EXPECT_EQ(Current(), chosen);
 }
 
-TEST_F(ColorTest, AGroupWithAColourOutsideThePaletteTakesItsStartColours) {
-  Swatch(0, 2);
-  Swatch(1, 2);
-  Swatch(2, 2);
-  Click(kOkX, kButtonY);
-  Display.ChangeColor();
+TEST_F(ColorTest, ColoursOutsideThePaletteLoadAsWrittenAndPaintWithinIt) {
   FileMan.SaveCFG();
   const std::string path = home_.file("VEXDRAL/VEXDRAL.CFG");
   std::vector<std::string> lines = CfgLines(path);
   ASSERT_EQ(lines.size(), 99u);
-  lines[78 + 2] = "16";  // a menu colour
-  lines[84 + 5] = "-1";  // a file-side colour
-  lines[90 + 0] = "15";  // a form colour, in range
+  lines[78 + 1] = "17";     // the menus' face
+  lines[84 + 1] = "-1";     // the file side's face
+  lines[90 + 2] = "300";    // a light edge of the form
+  lines[90 + 3] = "99999";  // beyond what the member holds
   std::string text;
   for (const std::string& l : lines) text += l + "\r\n";
   testsupport::WriteFile(path, text);
 
-  Display.StartColors();
   ASSERT_EQ(platform::dos_chdir("C:\\VEXDRAL"), 0);
   FileMan.LoadCFG1();
-  EXPECT_EQ(Current(), (Scheme{kStart.m, kStart.f, {15, 2, 13, 5, 12, 4}}));
+  const Scheme loaded = Current();
+  EXPECT_EQ(loaded.m[1], 17);
+  EXPECT_EQ(loaded.f[1], -1);
+  EXPECT_EQ(loaded.c[2], 300);
+
+  // The whole screen paints in palette colours.
+  PaintAll();
+  for (const uint8_t p : testsupport::Pixels()) ASSERT_LE(p, 15);
+
+  // The dialog marks no set for a face of no set; CANCEL keeps the colours as
+  // they were loaded, and a pick puts its group back in the palette.
+  std::vector<int> menuMarks, fileMarks;
+  backend_->At(backend_->clock + 200, [&] {
+    for (int k = 1; k <= 8; k++) {
+      if (PixelAt(323 + 15 * k, kRowTop[0]) == 15) menuMarks.push_back(k);
+      if (PixelAt(323 + 15 * k, kRowTop[1]) == 15) fileMarks.push_back(k);
+    }
+  });
+  Swatch(0, 2);
+  Click(kCancelX, kButtonY);
+  Display.ChangeColor();
+  EXPECT_TRUE(menuMarks.empty());
+  EXPECT_TRUE(fileMarks.empty());
+  EXPECT_EQ(Current(), loaded);
+
+  backend_->StartSteps(backend_->clock + 300);
+  Swatch(0, 2);
+  Click(kOkX, kButtonY);
+  Display.ChangeColor();
+  EXPECT_EQ(Current(), (Scheme{{10, 2, 13, 5, 12, 4}, loaded.f, loaded.c}));
+  for (const uint8_t p : testsupport::Pixels()) ASSERT_LE(p, 15);
 }
 
 }  // namespace

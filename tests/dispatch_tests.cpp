@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/tfileman.h"
@@ -371,6 +372,8 @@ TEST_F(DispatchTest, ButtonsOfTheFormShowTheirPressedLook) {
   for (const auto& k : buttons) {
     Fresh([](TCommand&) {});
     const uint64_t t0 = Now();
+    // VIEW INCLUDE CHAIN opens the viewer, which waits for its O.K.
+    if (k.x == 450) backend_->Click(t0 + 1000, 210, 347);
     PressAt(k.x, k.y);
     CommandLineCheck();
     EXPECT_GE(Now(), t0 + 250) << k.x << "," << k.y;
@@ -489,6 +492,8 @@ TEST_F(DispatchTest, GridButtonsAndGaps) {
     TrueExit = 1;
     const uint64_t t0 = Now();
     const std::vector<uint8_t> before = testsupport::Pixels();
+    // HELP starts the help mode, which a right click ends.
+    if (std::string_view(k.name) == "help") backend_->Click(t0 + 1000, 600, 200, 1);
     PressAt(k.x, k.y);
     FileCheck();
     EXPECT_EQ(Now() >= t0 + 250, k.pressed);
