@@ -91,6 +91,10 @@ int WaitForButton(std::span<const TButton> Buttons, unsigned How) {
   }
 }
 
+void DropIgnoredPresses() {
+  for (int b = 0; b < 3; b++) mouse.Pressed(b);
+}
+
 void MessageBox(TWindowPlace Place, std::initializer_list<TBoxRuling> Rulings,
                 std::initializer_list<TBoxText> Texts, const TButton& OK, unsigned How) {
   TDialog Box(Place.X, Place.Y, Place.Length, Place.Height);

@@ -105,6 +105,11 @@ int HitButton(std::span<const TButton> Buttons);
 // waiting. Each poll that finds nothing lets the machine idle.
 int WaitForButton(std::span<const TButton> Buttons, unsigned How);
 
+// Forgets the presses of every button since the last ask. A dialog that reads
+// only some presses (the left button, say) calls it when it ends, so that a
+// press it ignored does not act on whatever comes next, such as a menu.
+void DropIgnoredPresses();
+
 // A place of a window: top-left corner, width and height.
 struct TWindowPlace {
   int X, Y, Length, Height;

@@ -18,10 +18,8 @@ TDisplay::TDisplay()
     : TextBuffer{},
       IncludeFileList(nullptr),
       NumOfIncludeFiles(0),
-      FColor1(13), FColor2(5), FColor3(7), FColor4(13), FColor5(14), FColor6(6),
-      MColor1(11), MColor2(1), MColor3(3), MColor4(9), MColor5(12), MColor6(4),
-      CColor1(11), CColor2(1), CColor3(3), CColor4(9), CColor5(12), CColor6(4),
       Shadow(0) {
+  StartColors();
   IncludeFileList = filework::TakeBuffer(1000, [] { Display.MallocError(); });
 }
 

@@ -34,11 +34,18 @@ class TDisplay {
   void NotFound(const char* Name);
   void About();
 
+  // The colour scheme: the dialog that picks one of the eight colour sets
+  // for each group, and its swatches.
+  void ChangeColor();
+  void ShowColor();
+  void StartColors();  // the scheme the system starts with
+
   // The include-chain viewer of the scene file.
   void ViewIncludeChain();
-
-  // The colour scheme dialog.
-  void ChangeColor();
+  void FindIncludes(const char* FileName, int Level);
+  int SearchLibraryPaths(const char* FName);  // location 1-10, 11 POV-Ray's directory, 0 none
+  int ChangeToPath(int LibPath);              // 1 when that directory is now current
+  void ShowPage(int pg);
 };
 
 extern TDisplay& Display;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/tfileman.h"
@@ -368,7 +369,7 @@ TEST_F(DispatchTest, ButtonsOfTheFormShowTheirPressedLook) {
   const struct {
     int x, y;
     int close_x, close_y;  // what ends the window the button opens (0: none)
-  } buttons[] = {{450, 280, 0, 0},
+  } buttons[] = {{450, 280, 210, 347},  // the include viewer, left with O.K.
                  {627, 325, 300, 395},  // the batch runner, left with O.K.
                  {500, 360, 0, 0},
                  {448, 328 + 28, 0, 0}};
@@ -494,6 +495,8 @@ TEST_F(DispatchTest, GridButtonsAndGaps) {
     TrueExit = 1;
     const uint64_t t0 = Now();
     const std::vector<uint8_t> before = testsupport::Pixels();
+    // HELP starts the help mode, which a right click ends.
+    if (std::string_view(k.name) == "help") backend_->Click(t0 + 1000, 600, 200, 1);
     PressAt(k.x, k.y);
     FileCheck();
     EXPECT_EQ(Now() >= t0 + 250, k.pressed);

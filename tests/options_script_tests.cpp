@@ -2,8 +2,6 @@
 // script: first use, height 200, anti-aliasing on, "SAVE"; a height of 40000;
 // "NEW" with changes.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <string>
@@ -14,21 +12,7 @@
 #include "screen/tdisplay.h"
 #include "tests/support.h"
 
-extern char** environ;
-
 namespace {
-
-// Runs the program with an argument vector and returns its exit status.
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Shot {
   std::vector<uint8_t> pixels;
@@ -117,7 +101,7 @@ TEST_F(OptionsScriptTest, HeightAntiAliasSaveRangeBoxAndNew) {
                          "click 368 270\n"
                          "wait 500\n"
                          "snap " + dir.file("new.png") + "\n");
-  const int status = RunProgram({VEXDRAL_BINARY, "--headless", "--home", home, "--script", script});
+  const int status = testsupport::RunProgram({VEXDRAL_BINARY, "--headless", "--home", home, "--script", script});
   EXPECT_EQ(status, 3);  // the script ran out while the system waited for input
 
   std::string want =

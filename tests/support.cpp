@@ -1,12 +1,15 @@
 #include "tests/support.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +24,8 @@
 #include "platform/mousedrv.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
+
+extern char** environ;
 
 namespace testsupport {
 
@@ -206,6 +211,38 @@ std::vector<uint8_t> Pixels() {
 }
 
 int PixelAt(int x, int y) { return platform::framebuffer()[y * platform::kScreenWidth + x]; }
+
+bool ShowsText(const std::vector<uint8_t>& shot, int x, int y, const char* text, int fg) {
+  const int w = 8 * static_cast<int>(std::strlen(text));
+  if (shot.size() != 640u * 480u || x < 0 || y < 0 || x + w > 640 || y + 8 > 480) return false;
+  std::vector<uint8_t> saved;
+  for (int yy = y; yy < y + 8; yy++)
+    for (int xx = x; xx < x + w; xx++) saved.push_back(static_cast<uint8_t>(PixelAt(xx, yy)));
+  platform::setfillstyle(platform::SOLID_FILL, 0);
+  platform::bar(x, y, x + w - 1, y + 7);
+  platform::setcolor(15);
+  platform::outtextxy(x, y, text);
+  bool shown = true;
+  std::size_t i = 0;
+  for (int yy = y; yy < y + 8; yy++) {
+    for (int xx = x; xx < x + w; xx++, i++) {
+      if ((PixelAt(xx, yy) == 15) != (shot[yy * 640 + xx] == fg)) shown = false;
+      platform::putpixel(xx, yy, saved[i]);
+    }
+  }
+  return shown;
+}
+
+int RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 void SnapForLook(const std::string& name) {
   const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");

@@ -188,6 +188,15 @@ int DifferingOutsideStatusLine(const std::vector<uint8_t>& a, const std::vector<
 // An option file of one option line and ten empty library lines.
 std::string OptionFileText(const std::string& line);
 
+// Whether a copy of the screen (640 x 480) shows `text` in the 8 x 8 font at
+// (x, y) in colour fg: inside the text's cells the copy is fg exactly where
+// the font has ink. The screen is the same afterwards.
+bool ShowsText(const std::vector<uint8_t>& shot, int x, int y, const char* text, int fg);
+
+// Runs a program with an argument vector and returns its exit status (-1 when
+// it could not be run or did not exit).
+int RunProgram(const std::vector<std::string>& args);
+
 // A fresh machine for a test: the one reset (platform/machine.h), and none of
 // what a reset keeps for the next program: no drive mounted, a blank text
 // screen. The backend stays as it is.
