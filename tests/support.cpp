@@ -198,6 +198,13 @@ bool PopupAt(int x, int y) {
          PixelAt(x + 3, y + 3) == Display.MColor2;
 }
 
+std::vector<uint8_t> Region(const std::vector<uint8_t>& screen, int l, int t, int r, int b) {
+  std::vector<uint8_t> out;
+  for (int y = t; y <= b; ++y)
+    for (int x = l; x <= r; ++x) out.push_back(screen[y * platform::kScreenWidth + x]);
+  return out;
+}
+
 int DifferingOutsideStatusLine(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   int differing = 0;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
