@@ -258,26 +258,19 @@ TEST_F(PathSetTest, TheSaveDialogShowsItsTextsFieldAndNewName) {
 
   TPopup p;
   p.DisplayWindow(200, 120, 259, 130);
-  platform::setcolor(Display.MColor4);
-  platform::line(203, 152, 455, 152);
-  platform::line(203, 202, 455, 202);
   platform::setcolor(Display.MColor5);
   platform::outtextxy(210, 135, "   SAVE LIBRARY PATHS");
   platform::setcolor(Display.MColor1);
   platform::outtextxy(220, 165, "OLD FILE NAME:");
   platform::outtextxy(340, 165, "MINE.PTH");
   platform::outtextxy(220, 185, "PATH FILE:");
-  platform::setfillstyle(platform::SOLID_FILL, Display.MColor2);
-  platform::bar(331, 182, 429, 194);
-  Display.ShowButton(237, 215, 70, 20, "O.K.");
-  Display.ShowButton(350, 215, 70, 20, "CANCEL");
-  Display.BorderBox(329, 179, 431, 196, 7, 8);
-  Display.StatusLine("ENTER NEW PATHS FILE NAME TO SAVE AS OR O.K. TO USE CURRENT");
+  testsupport::DrawNameDialogParts("ENTER NEW PATHS FILE NAME TO SAVE AS OR O.K. TO USE CURRENT");
   const std::vector<uint8_t> wantOpened = Pixels();
   Display.BorderBox(329, 179, 431, 196, Display.MColor5, Display.MColor6);
   Display.StatusLine("ENTER NEW LIBRARY PATHS FILE NAME - RT. CLICK CANCELS");
   const std::vector<uint8_t> wantTyping = Pixels();
   Display.BorderBox(329, 179, 431, 196, 7, 8);
+  platform::setfillstyle(platform::SOLID_FILL, Display.MColor2);
   platform::bar(331, 182, 429, 194);
   platform::setcolor(Display.FColor4);
   platform::settextjustify(platform::RIGHT_TEXT, platform::TOP_TEXT);
