@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,52 @@ TEST_F(DragDropTest, EveryKindOfEntryOnEveryTarget) {
       EXPECT_TRUE(handOverTarget_) << what << ": the hand over the target";
       EXPECT_TRUE(PointerIs(defaultimage)) << what << ": the arrow after the drop";
       EXPECT_EQ(Cwd(), "C:\\POV") << what;
+    }
+  }
+}
+
+// Each target takes a drop on its corner pixels and not a pixel beyond any
+// of its edges (a neighbouring target may take that one).
+TEST_F(DragDropTest, EachTargetTakesDropsUpToItsEdges) {
+  struct Target {
+    const char* name;
+    const char* entry;
+    int l, t, r, b;
+    std::function<bool(const State&)> took;
+  };
+  std::vector<Target> targets = {
+      {"input file field", "X.POV", 284, 211, 394, 225, [](const State& s) { return s.input == "X.POV"; }},
+      {"option-file box", "A.DEF", 9, 447, 114, 469, [](const State& s) { return s.def == "A.DEF"; }},
+      {"library-path area", "S.PTH", 255, 276, 446, 440,
+       [](const State& s) { return s.setName == "S.PTH"; }},
+      {"output path field", "<SUB>", 284, 257, 442, 271,
+       [](const State& s) { return s.output == "C:\\POV\\SUB"; }},
+  };
+  for (int n = 1; n <= 10; n++) {
+    const int top = n == 10 ? 419 : 301 + 13 * (n - 1);
+    targets.push_back({"library slot", "<SUB>", 283, top, 442, top + 12,
+                       [n](const State& s) { return s.libs[n - 1] == "C:\\POV\\SUB"; }});
+  }
+  for (int k = 1; k <= 4; k++) {
+    const int top = 328 + 28 * (k - 1);
+    targets.push_back({"user button", "P.EXE", 448, top, 628, top + 26,
+                       [k](const State& s) { return s.userName[k - 1] == "P.EXE"; }});
+  }
+  for (std::size_t i = 0; i < targets.size(); i++) {
+    const Target& g = targets[i];
+    const int mx = (g.l + g.r) / 2, my = (g.t + g.b) / 2;
+    const struct {
+      int x, y;
+      bool in;
+    } places[] = {{g.l, g.t, true},      {g.r, g.t, true},      {g.l, g.b, true},
+                  {g.r, g.b, true},      {g.l - 1, my, false},  {g.r + 1, my, false},
+                  {mx, g.t - 1, false},  {mx, g.b + 1, false}};
+    for (const auto& p : places) {
+      FreshSystem();
+      // A button's dialog, where one opens, is left with its "CANCEL".
+      backend_->Click(backend_->clock + 800, 330, 295);
+      Drag(g.entry, p.x, p.y);
+      EXPECT_EQ(g.took(Now()), p.in) << g.name << " " << i << " at " << p.x << "," << p.y;
     }
   }
 }

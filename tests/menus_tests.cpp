@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
 #include "screen/tdisplay.h"
+#include "screen/tpopup.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
 
@@ -425,6 +427,83 @@ TEST_F(MenuTest, PressesOnNoItemKeepAMenuOpenOnlyInsideItsKeepOpenRectangle) {
     EXPECT_EQ(Quit, 0) << c.what;
     EXPECT_STREQ(Command.DefFileName, "DEFAULT.DEF") << c.what;
     EXPECT_EQ(Command.CommandChangesMade, 0) << c.what;
+  }
+}
+
+// Each menu as it opens: its window, its separators and its items, each text
+// at its place in its colour (grey: colour 8), drawn here the same way and
+// compared pixel for pixel.
+TEST_F(MenuTest, EachMenuOpensWithItsItemsAtTheirPlaces) {
+  struct Text {
+    int x, y;
+    const char* text;
+    bool grey = false;
+  };
+  struct Look {
+    const char* name;
+    void (TCommand::*open)();
+    int real, version;  // RealVersion and VersionNum while it is open
+    int x, y, length, height;
+    int ruleLeft, ruleRight;
+    std::vector<int> rules;
+    std::vector<Text> texts;
+  };
+  const std::vector<Text> options = {
+      {75, 65, "RUN POV"},        {75, 85, "EDIT"},           {75, 100, "VIEW INCLUDES"},
+      {75, 115, "BATCH RUNNER"},  {75, 135, "HEIGHT & WIDTH"}, {75, 150, "PALETTE TYPE"},
+      {75, 165, "BUFFER SIZE"},   {75, 180, "OUTPUT FILE TYPE"}, {75, 195, "OUTPUT FILE PATH"},
+      {75, 210, "NUMBER OF SYMBOLS"}, {75, 225, "CHANGE POV VERSION"}, {75, 245, "VIEW LAST OUTPUT"},
+  };
+  auto grey = [](std::vector<Text> texts, std::initializer_list<int> which) {
+    for (int i : which) texts[i].grey = true;
+    return texts;
+  };
+  const Look looks[] = {
+      {"FILES", &TCommand::FilesMenu, 2, 2, 10, 55, 130, 172, 13, 136, {122, 142},
+       {{18, 65, "NEW"}, {18, 80, "LOAD"}, {18, 95, "SAVE"}, {18, 110, "SAVE AS"},
+        {18, 130, "EXIT"}, {18, 150, "1:"}, {38, 150, "A.DEF"}, {18, 165, "2:"},
+        {38, 165, "X.POV"}, {18, 180, "3:"}, {18, 195, "4:"}, {38, 195, "B.DEF"},
+        {18, 210, "5:"}, {38, 210, "GONE.DEF"}}},
+      {"OPTIONS", &TCommand::OptionsMenu, 2, 2, 65, 55, 168, 205, 68, 229, {80, 128, 240}, options},
+      {"OPTIONS for version 1 options", &TCommand::OptionsMenu, 2, 1, 65, 55, 168, 205, 68, 229,
+       {80, 128, 240}, grey(options, {9})},
+      {"OPTIONS with POV-Ray 1.0", &TCommand::OptionsMenu, 1, 1, 65, 55, 168, 205, 68, 229,
+       {80, 128, 240}, grey(options, {9, 10})},
+      {"CONFIG", &TCommand::ConfigMenu, 2, 2, 125, 55, 165, 103, 128, 286, {138},
+       {{138, 65, "PROGRAM LOCATIONS"}, {138, 80, "SAVE CONFIGURATION"}, {138, 95, "POV VERSION"},
+        {138, 110, "SAVE LIBRARY PATHS"}, {138, 125, "LOAD LIBRARY PATHS"}, {138, 145, "COLORS"}}},
+      {"HELP", &TCommand::HelpMenu, 2, 2, 551, 55, 80, 30, 0, 0, {}, {{563, 65, "ABOUT"}}},
+  };
+  FileMan.Last1 = "A.DEF";
+  FileMan.Last2 = "X.POV";
+  FileMan.Last4 = "B.DEF";
+  FileMan.Last5 = "GONE.DEF";
+  for (const Look& l : looks) {
+    Command.RealVersion = static_cast<int16_t>(l.real);
+    Command.VersionNum = static_cast<int16_t>(l.version);
+    const int right = l.x + l.length + 3, bottom = l.y + l.height + 3;  // with its shadow
+    std::vector<uint8_t> shown;
+    const uint64_t t0 = backend_->clock;
+    backend_->At(t0 + 200, [&] { shown = testsupport::Region(testsupport::Pixels(), l.x, l.y, right, bottom); });
+    if (l.open == &TCommand::HelpMenu) {
+      backend_->Click(t0 + 300, 580, 68);   // "ABOUT"
+      backend_->Click(t0 + 700, 340, 370);  // its "O.K."
+    } else {
+      backend_->Click(t0 + 300, 600, 470, 1);
+    }
+    (Command.*l.open)();
+
+    TPopup p;
+    p.DisplayWindow(l.x, l.y, l.length, l.height);
+    platform::setcolor(Display.MColor4);
+    for (int y : l.rules) platform::line(l.ruleLeft, y, l.ruleRight, y);
+    for (const Text& t : l.texts) {
+      platform::setcolor(t.grey ? 8 : Display.MColor1);
+      platform::outtextxy(t.x, t.y, t.text);
+    }
+    const std::vector<uint8_t> want = testsupport::Region(testsupport::Pixels(), l.x, l.y, right, bottom);
+    p.ClosePopup();
+    EXPECT_TRUE(shown == want) << l.name;
   }
 }
 

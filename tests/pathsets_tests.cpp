@@ -14,6 +14,7 @@
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
 #include "screen/tdisplay.h"
+#include "screen/tpopup.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
 
@@ -234,6 +235,60 @@ TEST_F(PathSetTest, OkWithoutTypingSavesUnderTheCurrentName) {
   EXPECT_EQ(ReadFile(Own("LOADED.PTH")),
             Lines({"C:\\L", "C:\\L", "C:\\NEW", "C:\\L", "C:\\L", "C:\\L", "C:\\L", "C:\\L", "C:\\L",
                    "C:\\L"}));
+}
+
+// The dialog as it opens, while its name is typed, and with the new name:
+// each text at its place in its colour, drawn here the same way and compared
+// pixel for pixel.
+TEST_F(PathSetTest, TheSaveDialogShowsItsTextsFieldAndNewName) {
+  using testsupport::Pixels;
+  using testsupport::Region;
+  FileMan.LibraryPathsFileName = "MINE.PTH";
+  std::vector<uint8_t> opened, typing, named;
+  const uint64_t t0 = backend_->clock;
+  backend_->At(t0 + 200, [&] { opened = Pixels(); });
+  backend_->StartSteps(t0 + 300);
+  backend_->ClickStep(380, 188);  // the name field
+  backend_->At(t0 + 650, [&] { typing = Pixels(); });
+  backend_->KeysStep("my.set\r");
+  backend_->At(t0 + 1500, [&] { named = Pixels(); });
+  backend_->StartSteps(t0 + 1600);
+  backend_->ClickStep(385, 225);  // "CANCEL"
+  FileMan.SaveLibraryPaths1();
+
+  TPopup p;
+  p.DisplayWindow(200, 120, 259, 130);
+  platform::setcolor(Display.MColor5);
+  platform::outtextxy(210, 135, "   SAVE LIBRARY PATHS");
+  platform::setcolor(Display.MColor1);
+  platform::outtextxy(220, 165, "OLD FILE NAME:");
+  platform::outtextxy(340, 165, "MINE.PTH");
+  platform::outtextxy(220, 185, "PATH FILE:");
+  testsupport::DrawNameDialogParts("ENTER NEW PATHS FILE NAME TO SAVE AS OR O.K. TO USE CURRENT");
+  const std::vector<uint8_t> wantOpened = Pixels();
+  Display.BorderBox(329, 179, 431, 196, Display.MColor5, Display.MColor6);
+  Display.StatusLine("ENTER NEW LIBRARY PATHS FILE NAME - RT. CLICK CANCELS");
+  const std::vector<uint8_t> wantTyping = Pixels();
+  Display.BorderBox(329, 179, 431, 196, 7, 8);
+  platform::setfillstyle(platform::SOLID_FILL, Display.MColor2);
+  platform::bar(331, 182, 429, 194);
+  platform::setcolor(Display.FColor4);
+  platform::settextjustify(platform::RIGHT_TEXT, platform::TOP_TEXT);
+  platform::outtextxy(427, 184, "MY.PTH");
+  platform::settextjustify(platform::LEFT_TEXT, platform::TOP_TEXT);
+  const std::vector<uint8_t> wantNamed = Pixels();
+  p.ClosePopup();
+
+  auto window = [](const std::vector<uint8_t>& s) { return Region(s, 200, 120, 462, 253); };
+  auto status = [](const std::vector<uint8_t>& s) { return Region(s, 114, 449, 628, 467); };
+  EXPECT_TRUE(window(opened) == window(wantOpened)) << "as it opens";
+  EXPECT_TRUE(status(opened) == status(wantOpened)) << "as it opens";
+  // While the name is typed the frame is lit; the field itself holds the entry.
+  EXPECT_TRUE(Region(typing, 200, 120, 462, 178) == Region(wantTyping, 200, 120, 462, 178));
+  EXPECT_TRUE(Region(typing, 329, 179, 431, 181) == Region(wantTyping, 329, 179, 431, 181));
+  EXPECT_TRUE(Region(typing, 200, 197, 462, 253) == Region(wantTyping, 200, 197, 462, 253));
+  EXPECT_TRUE(status(typing) == status(wantTyping)) << "while the name is typed";
+  EXPECT_TRUE(window(named) == window(wantNamed)) << "the new name, ending at x 427";
 }
 
 TEST_F(PathSetTest, EscapeAndCancelRestoreTheNameAndSaveNothingARightPressDoesNothing) {

@@ -130,14 +130,7 @@ TEST_F(SaveAsTest, TheWindowAndItsTexts) {
   Text(Display.MColor1, 220, 165, "OLD DEF FILE:");
   Text(Display.MColor1, 330, 165, "DEFAULT.DEF");
   Text(Display.MColor1, 220, 185, "NEW DEF FILE:");
-  Rule(203, 152, 455);
-  Rule(203, 202, 455);
-  platform::setfillstyle(platform::SOLID_FILL, Display.MColor2);
-  platform::bar(331, 182, 429, 194);
-  Display.ShowButton(237, 215, 70, 20, "O.K.");
-  Display.ShowButton(350, 215, 70, 20, "CANCEL");
-  Display.BorderBox(329, 179, 431, 196, 7, 8);
-  Display.StatusLine("ENTER NEW FILE NAME TO SAVE AS ");
+  testsupport::DrawNameDialogParts("ENTER NEW FILE NAME TO SAVE AS ");
   Screen want = Pixels();
   p.ClosePopup();
   EXPECT_TRUE(SameIn(shown, want, kSaveAsWindow));

@@ -256,6 +256,25 @@ bool PopupAt(int x, int y) {
          PixelAt(x + 3, y + 3) == Display.MColor2;
 }
 
+std::vector<uint8_t> Region(const std::vector<uint8_t>& screen, int l, int t, int r, int b) {
+  std::vector<uint8_t> out;
+  for (int y = t; y <= b; ++y)
+    for (int x = l; x <= r; ++x) out.push_back(screen[y * platform::kScreenWidth + x]);
+  return out;
+}
+
+void DrawNameDialogParts(const char* status) {
+  platform::setcolor(Display.MColor4);
+  platform::line(203, 152, 455, 152);
+  platform::line(203, 202, 455, 202);
+  platform::setfillstyle(platform::SOLID_FILL, Display.MColor2);
+  platform::bar(331, 182, 429, 194);
+  Display.ShowButton(237, 215, 70, 20, "O.K.");
+  Display.ShowButton(350, 215, 70, 20, "CANCEL");
+  Display.BorderBox(329, 179, 431, 196, 7, 8);
+  Display.StatusLine(status);
+}
+
 int DifferingOutsideStatusLine(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   int differing = 0;
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {

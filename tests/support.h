@@ -183,6 +183,13 @@ int PixelAt(int x, int y);
 void SnapForLook(const std::string& name);
 // Whether the frame of a pop-up window has its top-left corner at (x, y).
 bool PopupAt(int x, int y);
+// The pixels of a screen copy in the rectangle (l, t)-(r, b), corners
+// included, row by row.
+std::vector<uint8_t> Region(const std::vector<uint8_t>& screen, int l, int t, int r, int b);
+// What the two dialogs that name a file to save (at (200, 120), 259 x 130)
+// draw alike: the lines in MColor4, the cleared name field, "O.K.",
+// "CANCEL", the field's frame in 7 and 8, and `status` on the status line.
+void DrawNameDialogParts(const char* status);
 // How many pixels differ between two screens outside the status line.
 int DifferingOutsideStatusLine(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 // An option file of one option line and ten empty library lines.
