@@ -574,7 +574,12 @@ void gettime(dostime* t) {
 }
 
 void delay(unsigned milliseconds) {
-  if (Backend* b = backend()) b->sleep(milliseconds);
+  Backend* b = backend();
+  if (!b) return;
+  // The end of a delay is a deadline: a poll right after it looks before it
+  // waits.
+  wake_at(b->now_ms() + milliseconds);
+  b->sleep(milliseconds);
 }
 
 void dos_exit(int status) { throw ExitRequest{status}; }

@@ -205,8 +205,8 @@ TEST_F(HeadlessRunTest, PollsFindTheClickWhenTheClockReachesIt) {
   EXPECT_EQ(r.bx, 1);
   EXPECT_EQ(r.cx, 100);
   EXPECT_EQ(r.dx, 200);
-  EXPECT_EQ(b->now(), 500u) << "idle stops at the event";
-  EXPECT_EQ(polls, 100) << "each empty poll waits the idle time";
+  EXPECT_EQ(b->now(), 500u) << "the wait stops at the event";
+  EXPECT_EQ(polls, 2) << "an empty poll looks; the next, with nothing new, sleeps until the click";
   EXPECT_EQ(Ask(3).bx, 1) << "still held";
   platform::delay(50);
   EXPECT_EQ(Ask(3).bx, 0);
@@ -233,7 +233,7 @@ TEST_F(HeadlessRunTest, IdleMovesAtMostItsTimeAndAtLeastOneMs) {
   b->sleep(1000);
   EXPECT_EQ(b->now(), 1008u);
   EXPECT_FALSE(platform::kbhit()) << "the key comes at 1100";
-  EXPECT_EQ(b->now(), 1013u);
+  EXPECT_EQ(b->now(), 1008u) << "the first empty poll only looks";
   b->idle(1000);
   EXPECT_EQ(b->now(), 1100u) << "stops at the key";
   b->pump();
@@ -263,6 +263,7 @@ TEST_F(HeadlessRunTest, OnlyAWaitForInputEndsAUsedUpRun) {
   HeadlessBackend* b = Start("");
   platform::delay(10000);
   EXPECT_TRUE(b->used_up());
+  EXPECT_FALSE(platform::kbhit()) << "the first empty poll after the delay only looks";
   EXPECT_THROW(platform::kbhit(), platform::ExitRequest);
 }
 
