@@ -20,6 +20,7 @@
 #include "platform/mousedrv.h"
 #include "backends/icon.h"
 #include "backends/present.h"
+#include "backends/sdl_library.h"
 
 namespace platform {
 
@@ -121,6 +122,7 @@ int SdlBackend::open_screen(std::string* why) {
     return grOk;
   }
   if (!video_) {
+    if (!sdl::load(why)) return grNotDetected;
     // Ctrl-C in the terminal keeps ending the program at once.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
