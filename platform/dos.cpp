@@ -270,6 +270,7 @@ bool dos_mount_table(const std::string& home) {
   dos_unmount_all();
   std::ifstream in(join(home, "mounts"));
   if (!in) return false;
+  dosfs::load_name_table(join(home, "names"));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -317,6 +318,7 @@ void dos_unmount_all() {
   for (Drive& d : dos.drives) d = Drive{};
   dos.current = start_drive(dos);
   dosfs::invalidate_all();
+  dosfs::drop_name_table();
 }
 
 std::string dos_mount_root(char letter) {

@@ -39,9 +39,11 @@ struct ffblk {
 // --- Mount table. ---
 // Reads "<home>/mounts": lines "C: <host directory>", a relative host path
 // being relative to the home; '#' starts a comment. Returns false (and
-// leaves no drives) when the file cannot be read.
+// leaves no drives) when the file cannot be read. The DOS names remembered
+// across runs are kept in "<home>/names" from then on.
 bool dos_mount_table(const std::string& home);
 void dos_mount(char letter, const std::string& host_dir);  // tests and the launcher
+// No drives, and DOS names remembered in memory only.
 void dos_unmount_all();
 std::string dos_mount_root(char letter);  // "" when not mounted
 
@@ -69,7 +71,10 @@ bool dos_wildcard_match(const char* mask, const char* name83);
 
 // --- Names. ---
 // The 8.3 names of the entries of a host directory, in host-name order: each
-// entry's host name and DOS name. Stable across runs, unique in the directory.
+// entry's host name and DOS name. Unique in the directory; an alias, once
+// given, names the same file as long as it is there, across runs (the rules
+// are in dos_internal.h). A file we may execute whose name has no extension
+// is a program, named NAME.EXE.
 struct DosName {
   std::string host;
   std::string dos;
@@ -106,6 +111,9 @@ int dos_mkdir(const char* path);
 // were cut short (a kill, a crash): their temporary files beside the targets.
 // Returns how many were removed; 0 also when the directory is not there.
 int dos_remove_leftovers(const char* directory);
+// Tells the DOS services that the host directory changed behind their back (a
+// file put there by another program), so its next listing reads it anew.
+void dos_host_changed(const std::string& host_directory);
 
 // --- Clock and process. ---
 struct dostime {
