@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,41 @@ bool software_renderer(SDL_Renderer* renderer) {
   return false;
 }
 
+// VEXDRAL_WINDOW_STATS=1: the window says how often it woke and showed a
+// frame when it closes and whenever the process gets SIGUSR1, for measuring
+// an idle or busy window from outside.
+bool stats_wanted() {
+  const char* stats = std::getenv("VEXDRAL_WINDOW_STATS");
+  return stats && *stats == '1';
+}
+// The counts the signal reads: copied by the backend as they change.
+volatile uint64_t stat_wakeups = 0, stat_frames = 0;
+
+// Says the counts from the signal handler itself, so that a sleeping window
+// answers without waking: only write(2) and arithmetic.
+void ask_stats(int) {
+  char line[96];
+  std::size_t n = 0;
+  auto text = [&](const char* t) {
+    while (*t && n < sizeof line) line[n++] = *t++;
+  };
+  auto number = [&](uint64_t v) {
+    char digits[24];
+    int k = 0;
+    do {
+      digits[k++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v);
+    while (k && n < sizeof line) line[n++] = digits[--k];
+  };
+  text("vexdral: window: ");
+  number(stat_wakeups);
+  text(" wake-ups, ");
+  number(stat_frames);
+  text(" frames\n");
+  [[maybe_unused]] const ssize_t w = write(STDERR_FILENO, line, n);
+}
+
 bool is_x11_driver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && std::strcmp(driver, "x11") == 0;
@@ -98,14 +134,14 @@ SdlBackend::SdlBackend(WindowSettings settings) : settings_(settings), pixels_(W
   steady_ms();
 }
 
+void SdlBackend::say_stats() const {
+  std::fprintf(stderr, "vexdral: window: %llu wake-ups, %llu frames in %llu ms\n",
+               static_cast<unsigned long long>(wakeups_), static_cast<unsigned long long>(frames_),
+               static_cast<unsigned long long>(steady_ms()));
+}
+
 SdlBackend::~SdlBackend() {
-  // VEXDRAL_WINDOW_STATS=1: how often the program woke and showed a frame,
-  // for measuring an idle or busy window from outside.
-  if (const char* stats = std::getenv("VEXDRAL_WINDOW_STATS"); stats && *stats == '1')
-    std::fprintf(stderr, "vexdral: window: %llu wake-ups, %llu frames in %llu ms\n",
-                 static_cast<unsigned long long>(wakeups_),
-                 static_cast<unsigned long long>(frames_),
-                 static_cast<unsigned long long>(steady_ms()));
+  if (stats_wanted()) say_stats();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -186,6 +222,7 @@ int SdlBackend::open_screen(std::string* why) {
     window_ = nullptr;
     return grNotDetected;
   }
+  if (stats_wanted()) std::signal(SIGUSR1, ask_stats);
   // The driver's pointer is drawn into the picture; the host's stays away.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -282,7 +319,7 @@ void SdlBackend::present_if_changed(bool force) {
     SDL_RenderPresent(renderer_);
   }
   last_present_ = steady_ms();
-  ++frames_;
+  stat_frames = ++frames_;
 }
 
 bool SdlBackend::present_to_surface(const ScreenRect* parts, int n, bool whole) {
@@ -599,6 +636,7 @@ void SdlBackend::wait(uint64_t until) {
     handle(e);
     drain();
   }
+  stat_wakeups = wakeups_;
   if (due_for_present() == 0) present_if_changed();
 }
 

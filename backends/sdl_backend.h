@@ -92,6 +92,7 @@ class SdlBackend : public Backend {
   void drain();
   void present_if_changed(bool force = false);
   bool changed_since_present() const;
+  void say_stats() const;
   bool ready() const { return window_ && (texture_ || surface_); }
   // Writes the parts of the picture into the window's surface, scaled, and
   // shows them; false when the window has no surface to write.

@@ -213,6 +213,30 @@ TEST_F(HeadlessRunTest, PollsFindTheClickWhenTheClockReachesIt) {
   EXPECT_EQ(b->time_of_day_ms(), 12u * 3600 * 1000 + 550);
 }
 
+// A loop that polls the keyboard and the mouse and asks to be woken every
+// 250 ms (a blinking cursor) sleeps from deadline to deadline: a few passes
+// for each, not one every few milliseconds.
+TEST_F(HeadlessRunTest, AnIdleLoopWakesOnlyForItsDeadlinesAndInput) {
+  HeadlessBackend* b = Start("wait 1500\nkey x\n");  // the key comes at 2500
+  int passes = 0;
+  uint64_t next = 250;
+  std::vector<uint64_t> woke;
+  while (!platform::kbhit()) {
+    ++passes;
+    if (b->now() >= next) {
+      woke.push_back(b->now());
+      next += 250;
+    }
+    platform::wake_at(next);
+    Ask(5, 0);
+  }
+  EXPECT_EQ(b->now(), 2500u) << "the key ends the wait";
+  EXPECT_LE(passes, 35) << "ten deadlines, a few passes each";
+  ASSERT_FALSE(woke.empty());
+  for (size_t i = 0; i < woke.size(); ++i)
+    EXPECT_EQ(woke[i], 250 * (i + 1)) << "woken at the deadline itself";
+}
+
 TEST_F(HeadlessRunTest, SleepDeliversEverythingOnTheWayInOrder) {
   HeadlessBackend* b = Start("click 10 10\nclick 20 20\nkey Enter\n");
   b->sleep(5000);
