@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Every figure of VEXDRAL's performance against its limit, as one table.
 # Each figure is a count, or a ratio to a reference measured in the same run
 # (the machine may be busy; only counts and ratios are stable).
@@ -35,7 +35,6 @@ home() {
 ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 # The window's counts (wake-ups, frames), asked with SIGUSR1.
 counts() {
-  : >"$WORK/stats"
   kill -USR1 "$VPID"
   sleep 0.2
   tail -n 1 "$WORK/log" | awk '/window:/ { print $3, $5 }'
@@ -126,7 +125,6 @@ else
 fi
 
 for n in 10000 100000; do
-  "$B/limits_bench" listing $n | while read -r a b c d e f g h; do :; done
   "$B/limits_bench" listing $n | awk '{ v = $(NF - 2); l = $(NF - 1); $(NF - 2) = $(NF - 1) = $NF = ""; printf "%-46s %14s %14s  %s\n", $0, v, l, (v + 0 <= l + 0) ? "ok" : "OVER" }'
 done
 "$B/limits_bench" repaint | awk '{ v = $(NF - 2); l = $(NF - 1); $(NF - 2) = $(NF - 1) = $NF = ""; printf "%-46s %14s %14s  %s\n", $0, v, l, (v + 0 <= l + 0) ? "ok" : "OVER" }'
@@ -144,9 +142,10 @@ b=$(cpu_of "$B/bare_png" "$WORK/bare.png")
 f=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
 row "headless run CPU / bare PNG program" "${f}x" "2x" "$(verdict "$f" 2)"
 
-# Syncs of a launch: two RUN POVs of an unchanged option set; the second
-# writes nothing the first did not (its option file, SL.FL and E.BAT hold
-# the same bytes).
+# Syncs of a launch: RUN POV once, and twice, on an unchanged option set.
+# The second launch writes nothing the first did not: its option file, SL.FL
+# and E.BAT hold the same bytes; what it syncs is the new picture and the
+# text screen POV-Ray left.
 if command -v strace >/dev/null && command -v povray >/dev/null; then
   syncs() {
     strace -f -y -e trace=fsync,fdatasync -o "$WORK/strace" \
@@ -158,13 +157,10 @@ if command -v strace >/dev/null && command -v povray >/dev/null; then
   syncs "$WORK/one.txt" >/dev/null
   s1=$(syncs "$WORK/one.txt")
   s2=$(syncs "$WORK/two.txt")
-  grep 'sync(' "$WORK/strace" | sed 's/.*<\(.*\)>.*/\1/' | sort | uniq -c | sed 's/^/      /' >"$WORK/synced"
-  f=$((s2 - s1))
-  row "syncs of the option set's files per launch" "$(grep -c -E 'DEF>|SL.FL>|E.BAT>' "$WORK/strace" 2>/dev/null)" "0" ""
-  row "fsyncs a repeated launch adds (all files)" "$f" "(see below)" ""
-  cat "$WORK/synced"
+  row "fsyncs a repeated launch adds (all files)" "$((s2 - s1))" "0 of its own" ""
+  grep 'sync(' "$WORK/strace" | sed 's/^[0-9]* *//; s/) *= .*//' | sort | uniq -c | sed 's/^/    /'
 fi
 if [ -x "$B/render_cycle_bench" ] && command -v povray >/dev/null; then
   echo "the cycle against POV-Ray directly (render_cycle_bench):"
-  "$B/render_cycle_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "mean|median" | sed 's/^/  /'
+  "$B/render_cycle_bench" 2>/dev/null | grep -E "renders through the cycle" | sed 's/^/  /'
 fi

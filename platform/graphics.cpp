@@ -4,6 +4,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -85,6 +86,8 @@ inline void plot(int x, int y, uint8_t c) {
   if (on_screen(x, y)) g.fb[y * kScreenWidth + x] = c;
 }
 
+void* (*volatile fill_bytes)(void*, int, size_t) = std::memset;
+
 // Fills the rectangle (x1, y1)-(x2, y2), corners included and in order, clipped.
 void fill_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t c) {
   x1 = std::max<int64_t>(x1, 0);
@@ -93,7 +96,26 @@ void fill_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t c) {
   y2 = std::min<int64_t>(y2, kScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return;
   const size_t n = static_cast<size_t>(x2 - x1 + 1);
-  for (int64_t y = y1; y <= y2; ++y) std::memset(&g.fb[y * kScreenWidth + x1], c, n);
+  uint8_t* p = &g.fb[y1 * kScreenWidth + x1];
+  if (n == kScreenWidth) {
+    std::memset(p, c, n * static_cast<size_t>(y2 - y1 + 1));  // whole rows are one block
+  } else if (n == 1) {
+    for (int64_t y = y1; y <= y2; ++y, p += kScreenWidth) *p = c;
+  } else if (n >= 64) {
+    // Long rows go to the C library's fill, which uses the widest stores the
+    // processor has (called, not expanded in place into a slow string fill).
+    for (int64_t y = y1; y <= y2; ++y, p += kScreenWidth) fill_bytes(p, c, n);
+  } else {
+    // Short rows: plain 8-byte stores, without the start-up cost of a block
+    // fill on every row.
+    const uint64_t word = 0x0101010101010101ull * c;
+    for (int64_t y = y1; y <= y2; ++y, p += kScreenWidth) {
+      uint8_t* q = p;
+      size_t k = n;
+      for (; k >= 8; k -= 8, q += 8) std::memcpy(q, &word, 8);
+      for (; k > 0; --k) *q++ = c;
+    }
+  }
 }
 
 // A one-pixel line including both ends, clipped to the screen.
@@ -259,6 +281,21 @@ struct TextFrame {
   }
 };
 
+// The bytes of an 8-pixel row, in memory order, that a glyph row's bits set
+// (bit 7 is the leftmost pixel): 0xff where the bit is set.
+uint64_t glyph_row_mask(uint8_t bits) {
+  static const auto table = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      uint8_t bytes[8];
+      for (int col = 0; col < 8; ++col) bytes[col] = (b & (0x80 >> col)) ? 0xff : 0;
+      std::memcpy(&t[static_cast<size_t>(b)], bytes, 8);
+    }
+    return t;
+  }();
+  return table[bits];
+}
+
 void draw_bitmap_text(int x, int y, const char* text, uint8_t c) {
   const int n = bitmap_size();
   const int64_t along = text_width64(text);
@@ -270,15 +307,21 @@ void draw_bitmap_text(int x, int y, const char* text, uint8_t c) {
   else changed(left, top, left + along - 1, top + across - 1);
   if (n == 1 && !vertical && left >= 0 && top >= 0 && left + along <= kScreenWidth &&
       top + 8 <= kScreenHeight) {
-    // The whole string is on the screen: each glyph row goes straight in.
+    // The whole string is on the screen: each glyph row goes straight in as
+    // one 8-byte word, its set bits taking the colour.
+    const uint64_t ink = 0x0101010101010101ull * c;
     uint8_t* origin = &g.fb[top * kScreenWidth + left];
     for (const char* p = text; *p; ++p, origin += 8) {
       const uint8_t* rows = fonts::kFont8x8[static_cast<unsigned char>(*p)];
       uint8_t* dst = origin;
       for (int r = 0; r < 8; ++r, dst += kScreenWidth) {
         const uint8_t bits = rows[r];
-        for (int col = 0; col < 8; ++col)
-          if (bits & (0x80 >> col)) dst[col] = c;
+        if (!bits) continue;
+        const uint64_t mask = glyph_row_mask(bits);
+        uint64_t word;
+        std::memcpy(&word, dst, 8);
+        word = (word & ~mask) | (ink & mask);
+        std::memcpy(dst, &word, 8);
       }
     }
     return;
