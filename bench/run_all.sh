@@ -142,22 +142,17 @@ b=$(cpu_of "$B/bare_png" "$WORK/bare.png")
 f=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }')
 row "headless run CPU / bare PNG program" "${f}x" "2x" "$(verdict "$f" 2)"
 
-# Syncs of a launch: RUN POV once, and twice, on an unchanged option set.
-# The second launch writes nothing the first did not: its option file, SL.FL
-# and E.BAT hold the same bytes; what it syncs is the new picture and the
-# text screen POV-Ray left.
+# Syncs of a launch ("RUN POV") of an unchanged option set: the first launch
+# in the home writes its files; the next one finds the option file, SL.FL
+# and E.BAT holding the same bytes and writes none of them.
 if command -v strace >/dev/null && command -v povray >/dev/null; then
-  syncs() {
-    strace -f -y -e trace=fsync,fdatasync -o "$WORK/strace" \
-      "$BIN" --headless --home "$WORK/home" --script "$1" >/dev/null 2>&1
-    grep -c 'sync(' "$WORK/strace"
-  }
-  printf 'click 160 428\nwait 3000\n' >"$WORK/one.txt"
-  printf 'click 160 428\nwait 3000\nclick 160 428\nwait 3000\n' >"$WORK/two.txt"
-  syncs "$WORK/one.txt" >/dev/null
-  s1=$(syncs "$WORK/one.txt")
-  s2=$(syncs "$WORK/two.txt")
-  row "fsyncs a repeated launch adds (all files)" "$((s2 - s1))" "0 of its own" ""
+  printf 'click 160 428\nwait 3000\n' >"$WORK/launch.txt"
+  "$BIN" --headless --home "$WORK/home" --script "$WORK/launch.txt" >/dev/null 2>&1
+  strace -f -y -e trace=fsync,fdatasync -o "$WORK/strace" \
+    "$BIN" --headless --home "$WORK/home" --script "$WORK/launch.txt" >"$WORK/launch.log" 2>&1
+  f=$(grep -c 'sync(' "$WORK/strace")
+  grep -q 'POV-Ray' "$WORK/launch.log" || f="no launch"
+  row "fsyncs of a launch, option set unchanged" "$f" "~0" "$(verdict "$f" 0)"
   grep 'sync(' "$WORK/strace" | sed 's/^[0-9]* *//; s/) *= .*//' | sort | uniq -c | sed 's/^/    /'
 fi
 if [ -x "$B/render_cycle_bench" ] && command -v povray >/dev/null; then
