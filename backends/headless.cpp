@@ -263,15 +263,18 @@ void HeadlessBackend::advance_to(uint64_t t) {
 
 void HeadlessBackend::pump() { advance_to(now_); }
 
-void HeadlessBackend::idle(unsigned max_ms) {
+void HeadlessBackend::idle(unsigned max_ms) { wait(now_ + max_ms); }
+
+void HeadlessBackend::wait(uint64_t until) {
   advance_to(now_);
   if (used_up()) {
     std::fprintf(stderr, "vexdral: script used up while the system waits for input\n");
     throw ExitRequest{3};
   }
-  uint64_t target = next_ < events_.size() ? events_[next_].at : end_;
-  uint64_t step = target > now_ ? std::min<uint64_t>(max_ms, target - now_) : 0;
-  advance_to(now_ + std::max<uint64_t>(step, 1));
+  // The clock jumps to the next input, or to the deadline when that comes
+  // first; it moves at least a millisecond.
+  const uint64_t input = next_ < events_.size() ? events_[next_].at : end_;
+  advance_to(std::max(std::min(input, until), now_ + 1));
 }
 
 void HeadlessBackend::sleep(unsigned ms) { advance_to(now_ + ms); }

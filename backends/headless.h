@@ -66,6 +66,9 @@ class HeadlessBackend : public Backend {
   void pump() override;
   void idle(unsigned max_ms) override;
   void sleep(unsigned ms) override;
+  // Virtual time jumps straight to the next input or deadline.
+  bool waits_on_deadlines() const override { return true; }
+  void wait(uint64_t until) override;
   // Nobody is there: nothing that waits for a person is started, whatever
   // terminal or display the process has.
   bool interactive() const override { return false; }

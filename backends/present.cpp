@@ -24,9 +24,13 @@ constexpr int kCellW = 8;
 constexpr int kCellH = 16;
 constexpr int kTextTop = (H - kTextRows * kCellH) / 2;  // 40
 
-void compose_graphics(uint32_t* out) {
+void compose_graphics(uint32_t* out, const ScreenRect& r) {
   const uint8_t* fb = framebuffer();
-  for (int i = 0; i < W * H; ++i) out[i] = kPalette[fb[i] & 15];
+  for (int y = r.y1; y <= r.y2; ++y) {
+    const uint8_t* src = fb + y * W;
+    uint32_t* dst = out + y * W;
+    for (int x = r.x1; x <= r.x2; ++x) dst[x] = kPalette[src[x] & 15];
+  }
   if (!mouse_pointer_visible()) return;
 
   // The pointer works on palette indices, as a 16-colour driver does: the
@@ -38,11 +42,11 @@ void compose_graphics(uint32_t* out) {
   int left = px - hx, top = py - hy;
   for (int row = 0; row < 16; ++row) {
     int y = top + row;
-    if (y < 0 || y >= H) continue;
+    if (y < r.y1 || y > r.y2) continue;
     uint16_t screen = image[row], pointer = image[16 + row];
     for (int col = 0; col < 16; ++col) {
       int x = left + col;
-      if (x < 0 || x >= W) continue;
+      if (x < r.x1 || x > r.x2) continue;
       uint16_t bit = static_cast<uint16_t>(0x8000u >> col);
       uint8_t index = fb[y * W + x] & 15;
       if (!(screen & bit)) index = 0;
@@ -86,9 +90,28 @@ void compose_text(uint32_t* out) {
 void compose_rgb(uint32_t* out) {
   if (!out) return;
   if (ingraphmode())
-    compose_graphics(out);
+    compose_graphics(out, ScreenRect{0, 0, W - 1, H - 1});
   else
     compose_text(out);
+}
+
+void compose_rgb(uint32_t* out, const ScreenRect& part) {
+  if (!out || part.empty()) return;
+  if (ingraphmode())
+    compose_graphics(out, part);
+  else
+    compose_text(out);
+}
+
+ScreenRect pointer_rect() {
+  if (!ingraphmode() || !mouse_pointer_visible()) return {};
+  int px, py, hx, hy;
+  mouse_pointer_position(&px, &py);
+  mouse_pointer_hotspot(&hx, &hy);
+  ScreenRect r{std::max(px - hx, 0), std::max(py - hy, 0), std::min(px - hx + 15, W - 1),
+               std::min(py - hy + 15, H - 1)};
+  if (r.empty()) return {};
+  return r;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/graphics.h"
 
 namespace platform {
 
@@ -14,6 +15,11 @@ constexpr int kPresentHeight = 480;
 // the framebuffer with the mouse pointer over it when it is shown; in text mode
 // the 80 x 25 text screen in the 8 x 16 font, centred vertically.
 void compose_rgb(uint32_t* out);
+// The same for a part of the screen only (in text mode, the whole screen);
+// the rest of `out` stays as it is.
+void compose_rgb(uint32_t* out, const ScreenRect& part);
+// Where the mouse pointer covers the screen now; empty when it is hidden.
+ScreenRect pointer_rect();
 
 // The colours of the text screen's attribute nibbles.
 extern const uint32_t kTextPalette[16];

@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <ctime>
@@ -17,6 +21,7 @@
 #include "platform/mousedrv.h"
 #include "backends/icon.h"
 #include "backends/present.h"
+#include "backends/sdl_library.h"
 
 namespace platform {
 
@@ -24,12 +29,8 @@ namespace {
 
 constexpr int W = kPresentWidth;
 constexpr int H = kPresentHeight;
-constexpr uint64_t kPumpPresentMs = 16;  // pump() presents at most this often
-// A wake-up costs the host a few tens of microseconds, so a system that keeps
-// polling an untouched screen every few milliseconds would cost about 1% of a
-// core. After a quiet spell the idle wait grows; input still ends it at once.
-constexpr uint64_t kQuietAfterMs = 500;
-constexpr unsigned kQuietWaitMs = 50;
+// Frames are shown at most this often (about a display's refresh).
+constexpr uint64_t kFrameMs = 16;
 
 uint64_t steady_ms() {
   using namespace std::chrono;
@@ -67,6 +68,60 @@ void set_window_icon(SDL_Window* window) {
   SDL_FreeSurface(surface);
 }
 
+// A renderer that rasterises on the CPU (SDL's own, or OpenGL through a
+// software rasteriser such as llvmpipe) scales the whole picture for every
+// frame; writing the window's surface costs only the changed pixels.
+bool software_renderer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (info.name && std::strncmp(info.name, "opengl", 6) == 0) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
+      if (std::strstr(name, soft)) return true;
+  }
+  return false;
+}
+
+// VEXDRAL_WINDOW_STATS=1: the window says how often it woke and showed a
+// frame when it closes and whenever the process gets SIGUSR1, for measuring
+// an idle or busy window from outside.
+bool stats_wanted() {
+  const char* stats = std::getenv("VEXDRAL_WINDOW_STATS");
+  return stats && *stats == '1';
+}
+// The counts the signal reads: copied by the backend as they change.
+volatile uint64_t stat_wakeups = 0, stat_frames = 0;
+
+// Says the counts from the signal handler itself, so that a sleeping window
+// answers without waking: only write(2) and arithmetic.
+void ask_stats(int) {
+  char line[96];
+  std::size_t n = 0;
+  auto text = [&](const char* t) {
+    while (*t && n < sizeof line) line[n++] = *t++;
+  };
+  auto number = [&](uint64_t v) {
+    char digits[24];
+    int k = 0;
+    do {
+      digits[k++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v);
+    while (k && n < sizeof line) line[n++] = digits[--k];
+  };
+  text("vexdral: window: ");
+  number(stat_wakeups);
+  text(" wake-ups, ");
+  number(stat_frames);
+  text(" frames\n");
+  [[maybe_unused]] const ssize_t w = write(STDERR_FILENO, line, n);
+}
+
 bool is_x11_driver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && std::strcmp(driver, "x11") == 0;
@@ -79,7 +134,14 @@ SdlBackend::SdlBackend(WindowSettings settings) : settings_(settings), pixels_(W
   steady_ms();
 }
 
+void SdlBackend::say_stats() const {
+  std::fprintf(stderr, "vexdral: window: %llu wake-ups, %llu frames in %llu ms\n",
+               static_cast<unsigned long long>(wakeups_), static_cast<unsigned long long>(frames_),
+               static_cast<unsigned long long>(steady_ms()));
+}
+
 SdlBackend::~SdlBackend() {
+  if (stats_wanted()) say_stats();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -96,6 +158,7 @@ int SdlBackend::open_screen(std::string* why) {
     return grOk;
   }
   if (!video_) {
+    if (!sdl::load(why)) return grNotDetected;
     // Ctrl-C in the terminal keeps ending the program at once.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -130,12 +193,28 @@ int SdlBackend::open_screen(std::string* why) {
     SDL_SetWindowMinimumSize(window_, W, H);
     set_window_icon(window_);
   }
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_ && window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // Frames go through a renderer where it draws on the graphics card, and
+  // straight into the window's surface where it would draw on the CPU.
+  const char* way = SDL_getenv("VEXDRAL_PRESENT");
+  const bool surface_asked = way && std::strcmp(way, "surface") == 0;
+  const bool renderer_asked = way && std::strcmp(way, "renderer") == 0;
+  if (window_ && !surface_asked) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ && !renderer_asked && software_renderer(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (window_ && !renderer_ && !renderer_asked) {
+    // The window system's own image of the window, not one made by a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface_ = SDL_GetWindowSurface(window_) != nullptr &&
+               SDL_GetWindowSurface(window_)->format->BytesPerPixel == 4;
+  }
+  if (window_ && !renderer_ && !surface_)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (renderer_)
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                  W, H);
-  if (!texture_) {
+  if (!texture_ && !surface_) {
     if (why) *why = SDL_GetError();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -143,6 +222,7 @@ int SdlBackend::open_screen(std::string* why) {
     window_ = nullptr;
     return grNotDetected;
   }
+  if (stats_wanted()) std::signal(SIGUSR1, ask_stats);
   // The driver's pointer is drawn into the picture; the host's stays away.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -167,34 +247,122 @@ uint64_t SdlBackend::time_of_day_ms() {
          static_cast<uint64_t>(local.tm_sec) * 1000 + static_cast<uint64_t>(ms);
 }
 
+bool SdlBackend::changed_since_present() const {
+  const bool graph = ingraphmode();
+  if (dirty_ || !shown_ || graph != graph_) return true;
+  if (graph) return fb_gen_ != framebuffergeneration() || mouse_gen_ != mouse_generation();
+  return text_gen_ != textscreen_generation();
+}
+
 void SdlBackend::present_if_changed(bool force) {
-  if (!texture_) return;
-  bool graph = ingraphmode();
-  bool changed = force || dirty_ || !shown_ || graph != graph_;
-  if (graph) {
-    changed = changed || fb_gen_ != framebuffergeneration() || mouse_gen_ != mouse_generation();
+  if (!ready()) return;
+  if (!force && !changed_since_present()) return;
+  const bool graph = ingraphmode();
+  // The parts to show again: what was drawn, and where the pointer was and
+  // is when it moved or changed; everything after a change of mode, of the
+  // window, or in text mode.
+  const bool whole = force || dirty_ || !shown_ || graph != graph_ || !graph;
+  const ScreenRect drawn = framebuffer_take_damage();
+  const ScreenRect pointer = pointer_rect();
+  ScreenRect parts[3];
+  int n = 0;
+  if (whole) {
+    parts[n++] = ScreenRect{0, 0, W - 1, H - 1};
   } else {
-    changed = changed || text_gen_ != textscreen_generation();
+    auto add = [&](const ScreenRect& r) {
+      if (r.empty()) return;
+      for (int i = 0; i < n; ++i) {
+        ScreenRect& p = parts[i];
+        if (r.x1 <= p.x2 + 1 && p.x1 <= r.x2 + 1 && r.y1 <= p.y2 + 1 && p.y1 <= r.y2 + 1) {
+          p = {std::min(p.x1, r.x1), std::min(p.y1, r.y1), std::max(p.x2, r.x2), std::max(p.y2, r.y2)};
+          return;
+        }
+      }
+      parts[n++] = r;
+    };
+    add(drawn);
+    if (mouse_gen_ != mouse_generation()) {
+      add(pointer_shown_);
+      add(pointer);
+    }
   }
-  if (!changed) return;
   graph_ = graph;
   fb_gen_ = framebuffergeneration();
   mouse_gen_ = mouse_generation();
   text_gen_ = textscreen_generation();
+  pointer_shown_ = pointer;
   dirty_ = false;
   shown_ = true;
-  compose_rgb(pixels_.data());
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), W * static_cast<int>(sizeof(uint32_t)));
-  int ow = W, oh = H;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const PictureFit fit = fit_picture(ow, oh);
-  const SDL_Rect dest{fit.left, fit.top, W * fit.scale, H * fit.scale};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-  SDL_RenderPresent(renderer_);
+  if (n == 0) return;
+  for (int i = 0; i < n; ++i) compose_rgb(pixels_.data(), parts[i]);
+  if (surface_) {
+    if (!present_to_surface(parts, n, whole)) {
+      // No surface to write now: the next frame shows the picture whole.
+      dirty_ = true;
+      last_present_ = steady_ms();
+      return;
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const ScreenRect& p = parts[i];
+      const SDL_Rect r{p.x1, p.y1, p.x2 - p.x1 + 1, p.y2 - p.y1 + 1};
+      SDL_UpdateTexture(texture_, &r, pixels_.data() + p.y1 * W + p.x1,
+                        W * static_cast<int>(sizeof(uint32_t)));
+    }
+    int ow = W, oh = H;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const PictureFit fit = fit_picture(ow, oh);
+    const SDL_Rect dest{fit.left, fit.top, W * fit.scale, H * fit.scale};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+  }
   last_present_ = steady_ms();
-  last_activity_ = last_present_;
+  stat_frames = ++frames_;
+}
+
+bool SdlBackend::present_to_surface(const ScreenRect* parts, int n, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->format->BytesPerPixel != 4) return false;
+  const PictureFit fit = fit_picture(surface->w, surface->h);
+  const int scale = fit.scale;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  // The picture's colours in the surface's format.
+  const SDL_PixelFormat* f = surface->format;
+  const bool same = f->Rmask == 0xff0000 && f->Gmask == 0xff00 && f->Bmask == 0xff;
+  auto colour = [&](uint32_t rgb) {
+    return same ? rgb | f->Amask
+                : SDL_MapRGB(f, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                             static_cast<Uint8>(rgb));
+  };
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  const int pitch = surface->pitch;
+  SDL_Rect shown[3];
+  if (whole) SDL_FillRect(surface, nullptr, colour(0));
+  for (int i = 0; i < n; ++i) {
+    const ScreenRect& p = parts[i];
+    const int x0 = fit.left + p.x1 * scale;
+    const int width = (p.x2 - p.x1 + 1) * scale;
+    for (int y = p.y1; y <= p.y2; ++y) {
+      const uint32_t* src = pixels_.data() + y * W;
+      const int top = fit.top + y * scale;
+      if (top < 0 || top + scale > surface->h || x0 < 0 || x0 + width > surface->w) continue;
+      auto* row = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(top) * pitch) + x0;
+      uint32_t* out = row;
+      for (int x = p.x1; x <= p.x2; ++x) {
+        const uint32_t c = colour(src[x]);
+        for (int k = 0; k < scale; ++k) *out++ = c;
+      }
+      for (int k = 1; k < scale; ++k)
+        std::memcpy(base + static_cast<ptrdiff_t>(top + k) * pitch + x0 * 4, row,
+                    static_cast<size_t>(width) * 4);
+    }
+    shown[i] = SDL_Rect{x0, fit.top + p.y1 * scale, width, (p.y2 - p.y1 + 1) * scale};
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) return SDL_UpdateWindowSurface(window_) == 0;
+  return SDL_UpdateWindowSurfaceRects(window_, shown, n) == 0;
 }
 
 int SdlBackend::bios_shift_state(int mods) {
@@ -347,7 +515,6 @@ void SdlBackend::toggle_fullscreen() {
 }
 
 void SdlBackend::handle(const SDL_Event& e) {
-  last_activity_ = steady_ms();
   auto place = [this](int wx, int wy) {
     int x = 0, y = 0;
     window_to_picture(current_fit(), wx, wy, &x, &y);
@@ -435,23 +602,45 @@ void SdlBackend::wait_for_stdin(unsigned ms) {
 
 void SdlBackend::pump() {
   drain();
-  if (texture_ && steady_ms() - last_present_ >= kPumpPresentMs) present_if_changed();
+  if (due_for_present() == 0) present_if_changed();
 }
 
-void SdlBackend::idle(unsigned max_ms) {
+uint64_t SdlBackend::due_for_present() {
+  if (!ready() || !changed_since_present()) return kNoDeadline;
+  const uint64_t next = last_present_ + kFrameMs;
+  const uint64_t now = steady_ms();
+  return now >= next ? 0 : next;
+}
+
+void SdlBackend::wait(uint64_t until) {
   if (!window_) {
-    wait_for_stdin(std::max(1u, max_ms));
+    // Before the window exists the terminal is the keyboard; a short wait
+    // keeps answering it.
+    const uint64_t now = steady_ms();
+    wait_for_stdin(static_cast<unsigned>(std::clamp<uint64_t>(until > now ? until - now : 0, 1, kIdleWaitMs)));
     return;
   }
-  present_if_changed();
-  unsigned wait = std::max(1u, max_ms);
-  if (steady_ms() - last_activity_ >= kQuietAfterMs) wait = std::max(wait, kQuietWaitMs);
+  // What changed is shown now, or at the next frame when the last one was
+  // shown less than a frame ago.
+  const uint64_t frame = due_for_present();
+  if (frame == 0) present_if_changed();
+  else until = std::min(until, frame);
+  int timeout = -1;
+  if (until != kNoDeadline) {
+    const uint64_t now = steady_ms();
+    timeout = until > now ? static_cast<int>(std::min<uint64_t>(until - now, INT32_MAX)) : 0;
+  }
+  ++wakeups_;
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, static_cast<int>(wait))) {
+  if (SDL_WaitEventTimeout(&e, timeout)) {
     handle(e);
     drain();
   }
+  stat_wakeups = wakeups_;
+  if (due_for_present() == 0) present_if_changed();
 }
+
+void SdlBackend::idle(unsigned max_ms) { wait(steady_ms() + std::max(1u, max_ms)); }
 
 void SdlBackend::sleep(unsigned ms) {
   const uint64_t deadline = steady_ms() + ms;
@@ -459,17 +648,7 @@ void SdlBackend::sleep(unsigned ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
   }
-  present_if_changed();
-  for (;;) {
-    uint64_t now = steady_ms();
-    if (now >= deadline) break;
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(deadline - now))) {
-      handle(e);
-      drain();
-      present_if_changed();
-    }
-  }
+  while (steady_ms() < deadline) wait(deadline);
 }
 
 }  // namespace platform

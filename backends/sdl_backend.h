@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/graphics.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -52,9 +53,12 @@ class SdlBackend : public Backend {
   uint64_t now_ms() override;
   uint64_t time_of_day_ms() override;
   void pump() override;
-  // Waits for input at most max_ms; after half a second without input or any
-  // change on the screen, up to 50 ms (input still ends the wait at once).
+  // Waits for input at most max_ms.
   void idle(unsigned max_ms) override;
+  // Sleeps until input or the deadline; what changed is shown at most once a
+  // frame (16 ms), so a pending frame ends the sleep too.
+  bool waits_on_deadlines() const override { return true; }
+  void wait(uint64_t until) override;
   void sleep(unsigned ms) override;
   // A person sees the window once it is open.
   bool interactive() const override;
@@ -87,6 +91,15 @@ class SdlBackend : public Backend {
   void handle(const SDL_Event& e);
   void drain();
   void present_if_changed(bool force = false);
+  bool changed_since_present() const;
+  void say_stats() const;
+  bool ready() const { return window_ && (texture_ || surface_); }
+  // Writes the parts of the picture into the window's surface, scaled, and
+  // shows them; false when the window has no surface to write.
+  bool present_to_surface(const ScreenRect* parts, int n, bool whole);
+  // 0 when a change waits and a frame may be shown now; the time of the next
+  // frame when one waits; kNoDeadline when nothing changed.
+  uint64_t due_for_present();
   void wait_for_stdin(unsigned ms);  // before a window exists
   void toggle_fullscreen();
   PictureFit current_fit() const;
@@ -96,12 +109,14 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  bool surface_ = false;  // frames go straight into the window's surface
+  ScreenRect pointer_shown_;  // where the pointer is in the last frame
   std::vector<uint32_t> pixels_;
   bool shown_ = false;  // something has been presented
   bool graph_ = false;
   uint64_t fb_gen_ = 0, mouse_gen_ = 0, text_gen_ = 0;
   uint64_t last_present_ = 0;
-  uint64_t last_activity_ = 0;  // the last input or present
+  uint64_t wakeups_ = 0, frames_ = 0;
   bool dirty_ = false;  // the window asks to be drawn again
   bool stdin_done_ = false;
 };

@@ -65,6 +65,7 @@ WholeFile::~WholeFile() { discard(); }
 bool WholeFile::open(const std::string& target, mode_t mode) {
   discard();
   failed_ = false;
+  unchanged_ = false;
   error_ = 0;
   target_ = target;
   dir_ = parent_directory(target);
@@ -88,6 +89,25 @@ bool WholeFile::write(const void* data, std::size_t length) {
   return true;
 }
 
+bool WholeFile::same_as_target() const {
+  // Only files small enough to read back at once are compared; a larger one
+  // is written.
+  constexpr off_t kLargest = 1 << 20;
+  struct stat mine, st;
+  if (fstat(fd_, &mine) != 0 || mine.st_size > kLargest || stat(target_.c_str(), &st) != 0 ||
+      !S_ISREG(st.st_mode) || st.st_size != mine.st_size) {
+    return false;
+  }
+  const int old = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (old < 0) return false;
+  const auto size = static_cast<std::size_t>(mine.st_size);
+  std::string was(size, '\0'), now(size, '\0');
+  const bool same = pread(old, was.data(), size, 0) == static_cast<ssize_t>(size) &&
+                    pread(fd_, now.data(), size, 0) == static_cast<ssize_t>(size) && was == now;
+  close(old);
+  return same;
+}
+
 bool WholeFile::commit() {
   if (fd_ < 0) {
     errno = EBADF;
@@ -95,6 +115,13 @@ bool WholeFile::commit() {
   }
   bool ok = !failed_;
   int e = error_ != 0 ? error_ : EIO;
+  if (ok && same_as_target()) {
+    // The target already holds these bytes: it stays as it is, unsynced and
+    // unrenamed, and the new file goes.
+    discard();
+    unchanged_ = true;
+    return true;
+  }
   if (ok && fsync(fd_) != 0) {
     ok = false;
     e = errno;

@@ -33,8 +33,10 @@ class WholeFile {
   void fail() { failed_ = true; }
   // Syncs the new file, renames it over the target and syncs the directory.
   // false (errno set) when anything failed: the target is then unchanged and
-  // the temporary file gone.
+  // the temporary file gone. A target that already holds the same bytes is
+  // left alone (nothing synced or renamed; unchanged() tells).
   bool commit();
+  bool unchanged() const { return unchanged_; }
   // Throws the new file away; the target stays as it was.
   void discard();
   const std::string& target() const { return target_; }
@@ -42,8 +44,11 @@ class WholeFile {
   const std::string& temp_path() const { return temp_; }
 
  private:
+  bool same_as_target() const;
+
   int fd_ = -1;
   bool failed_ = false;
+  bool unchanged_ = false;
   int error_ = 0;
   std::string target_;
   std::string dir_;

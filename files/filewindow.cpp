@@ -102,22 +102,20 @@ void TFileMan::ShowPath(const char* CPath) {
 
 void TFileMan::ReadDirectory() {
   int counter = 0;
-  ffblk ff;
-  // Directories first.
-  for (int done = dos_findfirst("*.*", &ff, FA_DIREC); done == 0; done = dos_findnext(&ff)) {
-    if ((ff.ff_attrib & FA_DIREC) == 0) continue;
-    std::string entry = std::string("<") + ff.ff_name;
-    if (std::strchr(ff.ff_name, '.') != nullptr) entry += '\\';
+  // Directories first. The listing needs names only: no search here asks the
+  // host for a file's size, time or attributes.
+  dos_find_names("*.*", FA_DIREC, [&](const char* name, bool directory) {
+    if (!directory) return true;
+    std::string entry = std::string("<") + name;
+    if (std::strchr(name, '.') != nullptr) entry += '\\';
     entry += '>';
-    if (!Add(counter, entry)) break;
-  }
+    return Add(counter, entry);
+  });
   // Then the files of each mask, in the order the search gives them.
   const char* masks[3] = {FileMask, FileMask2, FileMask3};
   for (int m = 0; m < 3 && m < NumOfMasks && counter < kMaxListing; ++m) {
-    for (int done = dos_findfirst(masks[m], &ff, FA_DIREC); done == 0; done = dos_findnext(&ff)) {
-      if ((ff.ff_attrib & FA_DIREC) != 0) continue;
-      if (!Add(counter, ff.ff_name)) break;
-    }
+    dos_find_names(masks[m], FA_DIREC,
+                   [&](const char* name, bool directory) { return directory || Add(counter, name); });
   }
   NumOfFiles = static_cast<uint16_t>(counter);
   NumOfPages = static_cast<int16_t>(counter / kPageEntries);

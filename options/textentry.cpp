@@ -4,8 +4,9 @@
 //
 // The cursor blinks on the clock, not on the speed of the loop: it is drawn
 // and erased only when its quarter-second phase changes, and the loop's own
-// polls of the mouse and the keyboard let the machine wait between passes, so
-// an entry that waits for a key costs next to nothing.
+// polls of the mouse and the keyboard let the machine sleep until a key, a
+// click or the next phase, so an entry that waits for a key wakes four times
+// a second.
 #include <cstdint>
 #include <cstring>
 
@@ -55,9 +56,13 @@ class Blink {
  public:
   Blink() : start_(now_ms()) {}
   void Restart() { start_ = now_ms(); }
-  // The phase 0, 1, 2 ... of the cycle of `phases` steps.
+  // The phase 0, 1, 2 ... of the cycle of `phases` steps. The machine is
+  // asked to wake the loop when the next phase begins, so a wait for a key
+  // sleeps until then.
   int Phase(int phases) const {
-    return static_cast<int>(((now_ms() - start_) / kBlinkMs) % static_cast<uint64_t>(phases));
+    const uint64_t step = (now_ms() - start_) / kBlinkMs;
+    wake_at(start_ + (step + 1) * kBlinkMs);
+    return static_cast<int>(step % static_cast<uint64_t>(phases));
   }
 
  private:

@@ -1,10 +1,14 @@
 // The backend in use and the helpers the platform's polls share.
 #include "platform/backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
+#include "platform/console.h"
+#include "platform/graphics.h"
 #include "platform/machine_internal.h"
+#include "platform/mousedrv.h"
 
 namespace platform {
 
@@ -31,8 +35,66 @@ void pump() {
   if (s.backend) s.backend->pump();
 }
 
-void idle_poll() {
-  if (s.backend) s.backend->idle(kIdleWaitMs);
+void Backend::wait(uint64_t) { idle(kIdleWaitMs); }
+
+namespace {
+
+// Polls that may go without waiting before one waits a little anyway: a loop
+// that changes the screen on every pass and never waits would take a whole
+// core.
+constexpr unsigned kMostSpins = 1000;
+
+// Everything that happened so far that a poll could see: input, a deadline
+// reached, a change on either screen or of the pointer. It only grows.
+uint64_t happenings() {
+  return s.inputs + s.deadlines_reached + framebuffergeneration() + textscreen_generation() +
+         mouse_generation();
+}
+
+void reach_deadline() {
+  if (s.deadline != kNoDeadline && s.backend->now_ms() >= s.deadline) {
+    s.deadline = kNoDeadline;
+    ++s.deadlines_reached;
+  }
+}
+
+}  // namespace
+
+void idle_poll(int site) {
+  if (!s.backend) return;
+  if (!s.backend->waits_on_deadlines()) {
+    s.backend->idle(kIdleWaitMs);
+    return;
+  }
+  reach_deadline();
+  // What this poll has seen is what had happened before it looks: input that
+  // its own look delivers is new to its next call.
+  const uint64_t seen = happenings() + 1;
+  uint64_t& last = s.empty_at[site];
+  if (last != seen && s.spins < kMostSpins) {
+    // Something happened since this poll last found nothing: the system gets
+    // a pass to look at it.
+    ++s.spins;
+    s.backend->pump();
+  } else {
+    s.spins = 0;
+    const uint64_t until =
+        last != seen ? std::min(s.deadline, s.backend->now_ms() + kIdleWaitMs) : s.deadline;
+    s.backend->wait(until);
+  }
+  last = seen;
+  reach_deadline();
+}
+
+void wake_at(uint64_t at) {
+  if (!s.backend) return;
+  reach_deadline();
+  s.deadline = std::min(s.deadline, at);
+}
+
+void note_input() {
+  ++s.inputs;
+  s.spins = 0;
 }
 
 bool interactive() { return s.backend && s.backend->interactive(); }
@@ -46,6 +108,7 @@ QuitHook set_quit_hook(QuitHook hook) {
 }
 
 void request_quit() {
+  note_input();
   if (s.quit_hook) s.quit_hook();
 }
 

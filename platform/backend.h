@@ -28,6 +28,14 @@ class Backend {
   // Nothing to report was found by a poll: wait for the next input, at most
   // max_ms, delivering it.
   virtual void idle(unsigned max_ms) = 0;
+  // A backend that sleeps until something happens answers yes: the platform
+  // then calls wait() only when the system polls round an unchanged screen,
+  // and pump() for every other poll that finds nothing. Otherwise every such
+  // poll calls idle(kIdleWaitMs).
+  virtual bool waits_on_deadlines() const { return false; }
+  // Wait until input comes or the clock reaches `until` (kNoDeadline: only
+  // input ends the wait), delivering the input and showing what changed.
+  virtual void wait(uint64_t until);
   // Let ms pass, delivering input that comes meanwhile.
   virtual void sleep(unsigned ms) = 0;
 
@@ -47,10 +55,33 @@ class Backend {
 void set_backend(std::unique_ptr<Backend> backend);
 Backend* backend();
 
+constexpr uint64_t kNoDeadline = UINT64_MAX;
+
 // Shared helpers for the platform's own polls.
 uint64_t now_ms();
 void pump();
-void idle_poll();  // called by a poll that found nothing
+
+// The places that poll for input; each keeps its own record of when it last
+// found nothing.
+enum PollSite : int {
+  kPollKey,       // kbhit
+  kPollKeyWait,   // getch waiting for a key
+  kPollPress,     // mouse press counts, one per button (kPollPress + button)
+  kPollRelease = kPollPress + 3,  // mouse release counts, one per button
+  kPollSites = kPollRelease + 3,
+};
+// Called by a poll that found nothing. The system polls in loops, so a poll
+// that comes up empty a second time with nothing happened meanwhile (no
+// input, no deadline reached, no change on the screen) sleeps until the next
+// input or the next deadline the system asked for; any other empty poll only
+// delivers what is due.
+void idle_poll(int site);
+// The system asks to be woken at `at` on the monotonic clock (a cursor
+// blink, an animation step): a wait for input ends then at the latest. Each
+// request holds until it is reached; the earliest of those pending counts.
+void wake_at(uint64_t at);
+// Input was handed to the machine (the backends' input calls note it).
+void note_input();
 // The backend's answers; without a backend nobody is there.
 bool interactive();
 bool can_show_window();

@@ -86,7 +86,7 @@ bool key_waiting() { return g.pending_scan >= 0 || !g.keys.empty(); }
 
 int kbhit() {
   if (key_waiting()) return 1;
-  idle_poll();
+  idle_poll(kPollKey);
   return key_waiting() ? 1 : 0;
 }
 
@@ -109,7 +109,7 @@ int getch() {
     // Without a backend there is no keyboard at all: answer Escape rather than
     // wait forever.
     if (!backend()) return 27;
-    idle_poll();
+    idle_poll(kPollKeyWait);
   }
 }
 
@@ -227,6 +227,7 @@ void textscreen_cursor(int* col, int* row) {
 void key_input(int code) {
   if (code <= 0 || code > 0x1ff) return;
   g.keys.push_back(code);
+  note_input();
 }
 
 bool discard_keys() {

@@ -480,9 +480,11 @@ std::string dos_path_of_host(const std::string& host) {
 
 // --- Directory search. ---
 
-int dos_findfirst(const char* pathmask, ffblk* ff, int attrib) {
-  if (!pathmask || !ff) return -1;
-  ff->ff_handle = -1;
+namespace {
+
+// Starts a search: the host directory of the path, its listing, the mask and
+// the attributes. False (errno ENOENT) when the directory cannot be searched.
+bool open_search(const char* pathmask, int attrib, Search* s) {
   const std::string pm = pathmask;
   std::size_t split = pm.find_last_of("\\/");
   std::string dir_part;
@@ -498,24 +500,53 @@ int dos_findfirst(const char* pathmask, ffblk* ff, int attrib) {
   }
   if (dir_part.empty()) dir_part = ".";
   Resolved r;
+  if (!resolve(dir_part.c_str(), false, &r) || !r.directory || !dosfs::mask_fields(mask.c_str(), s->mask)) {
+    errno = ENOENT;
+    return false;
+  }
+  s->dir = host_of(dos.drives[r.drive], r.host);
+  s->listing = dosfs::list_dir(s->dir);
+  if (!s->listing) {
+    errno = ENOENT;
+    return false;
+  }
+  s->attrib = attrib;
+  s->dots = !r.host.empty() && (attrib & FA_DIREC) ? 2 : 0;
+  return true;
+}
+
+}  // namespace
+
+int dos_findfirst(const char* pathmask, ffblk* ff, int attrib) {
+  if (!pathmask || !ff) return -1;
+  ff->ff_handle = -1;
   Search s;
-  if (!resolve(dir_part.c_str(), false, &r) || !r.directory || !dosfs::mask_fields(mask.c_str(), s.mask)) {
-    errno = ENOENT;
-    return -1;
-  }
-  s.dir = host_of(dos.drives[r.drive], r.host);
-  s.listing = dosfs::list_dir(s.dir);
-  if (!s.listing) {
-    errno = ENOENT;
-    return -1;
-  }
-  s.attrib = attrib;
-  s.dots = !r.host.empty() && (attrib & FA_DIREC) ? 2 : 0;
+  if (!open_search(pathmask, attrib, &s)) return -1;
   while (dos.searches.size() >= kMaxSearches) dos.searches.erase(dos.searches.begin());
   const int handle = dos.next_handle;
   dos.next_handle = dos.next_handle == INT_MAX ? 1 : dos.next_handle + 1;
   dos.searches.emplace(handle, std::move(s));
   return step(handle, ff);
+}
+
+bool dos_find_names(const char* pathmask, int attrib,
+                    const std::function<bool(const char* name, bool directory)>& each) {
+  Search s;
+  if (!pathmask || !open_search(pathmask, attrib, &s)) return false;
+  for (const char* name : {".", ".."}) {
+    if (s.dots == 0) break;
+    --s.dots;
+    const std::string path = name[1] ? dosfs::parent_of(s.dir) : s.dir;
+    if (dosfs::fields_match(s.mask, name) && access(path.c_str(), F_OK) == 0 && !each(name, true))
+      return true;
+  }
+  for (const dosfs::Entry& e : s.listing->entries) {
+    if (e.directory && !(attrib & FA_DIREC)) continue;
+    if (e.hidden && !(attrib & FA_HIDDEN)) continue;
+    if (!dosfs::fields_match(s.mask, e.dos.c_str())) continue;
+    if (!each(e.dos.c_str(), e.directory)) break;
+  }
+  return true;
 }
 
 int dos_findnext(ffblk* ff) {
@@ -576,7 +607,12 @@ void gettime(dostime* t) {
 }
 
 void delay(unsigned milliseconds) {
-  if (Backend* b = backend()) b->sleep(milliseconds);
+  Backend* b = backend();
+  if (!b) return;
+  // The end of a delay is a deadline: a poll right after it looks before it
+  // waits.
+  wake_at(b->now_ms() + milliseconds);
+  b->sleep(milliseconds);
 }
 
 void dos_exit(int status) { throw ExitRequest{status}; }

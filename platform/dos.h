@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,14 @@ int dos_chdir(const char* path);  // 0 ok, -1 not found; a drive in the path doe
 int dos_findfirst(const char* pathmask, ffblk* ff, int attrib);  // 0 found, -1 none
 int dos_findnext(ffblk* ff);
 bool dos_wildcard_match(const char* mask, const char* name83);
+// The same search for names only: `each` gets, in the same order, the DOS
+// name of every entry the search finds and whether it is a directory, until
+// it answers false. The names come from the machine's listing of the
+// directory, without asking the host about each entry (no size, time or
+// attributes), so a listing of many files costs little more than reading
+// the directory. False when the directory cannot be searched.
+bool dos_find_names(const char* pathmask, int attrib,
+                    const std::function<bool(const char* name, bool directory)>& each);
 
 // --- Names. ---
 // The 8.3 names of the entries of a host directory, in host-name order: each

@@ -27,7 +27,10 @@ struct Entry {
 // A host directory's entries, sorted bytewise by host name.
 struct Listing {
   std::vector<Entry> entries;
-  std::unordered_map<std::string, std::size_t> by_dos;  // DOS name -> index
+  // DOS name -> entry: open addressing over the entries' own names, so the
+  // index holds no copy of a name and no node per entry.
+  std::vector<uint32_t> by_dos;  // entry index + 1; 0 for a free slot
+  void index_dos_names();
   // The entry of a DOS name (any case), or nullptr.
   const Entry* find_dos(const std::string& name) const;
   // The entry of a host name (exact), or nullptr.

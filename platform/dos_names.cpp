@@ -239,9 +239,37 @@ std::vector<std::string> assign_names(const std::vector<std::string>& hosts) {
   return names;
 }
 
+namespace {
+
+// FNV-1a over a DOS name.
+std::size_t dos_hash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
+void Listing::index_dos_names() {
+  std::size_t size = 16;
+  while (size < entries.size() * 2) size *= 2;
+  by_dos.assign(size, 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::size_t slot = dos_hash(entries[i].dos) & (size - 1);
+    while (by_dos[slot] != 0) slot = (slot + 1) & (size - 1);
+    by_dos[slot] = static_cast<uint32_t>(i + 1);
+  }
+}
+
 const Entry* Listing::find_dos(const std::string& name) const {
-  auto it = by_dos.find(upper(name));
-  return it == by_dos.end() ? nullptr : &entries[it->second];
+  if (by_dos.empty()) return nullptr;
+  const std::string key = upper(name);
+  const std::size_t mask = by_dos.size() - 1;
+  for (std::size_t slot = dos_hash(key) & mask; by_dos[slot] != 0; slot = (slot + 1) & mask) {
+    const Entry& e = entries[by_dos[slot] - 1];
+    if (e.dos == key) return &e;
+  }
+  return nullptr;
 }
 
 const Entry* Listing::find_host(const std::string& name) const {
@@ -343,10 +371,7 @@ std::shared_ptr<Listing> read_dir(const std::string& host_dir, const Listing* pr
                    ++table.namings)) {
     save_name_table();
   }
-  listing->by_dos.reserve(listing->entries.size() * 2);
-  for (std::size_t i = 0; i < listing->entries.size(); ++i) {
-    listing->by_dos.emplace(listing->entries[i].dos, i);
-  }
+  listing->index_dos_names();
   return listing;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -39,7 +40,28 @@ constexpr int64_t kLineRange = 1 << 15;
 // The part of the machine every call here works on.
 GraphicsState& g = machine().graphics;
 
-void changed() { ++g.generation; }
+// The framebuffer changed within (x1, y1)-(x2, y2) (any order, any place):
+// presenters see a new generation and the part to show again.
+void changed(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  ++g.generation;
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max<int64_t>(x1, 0);
+  y1 = std::max<int64_t>(y1, 0);
+  x2 = std::min<int64_t>(x2, kScreenWidth - 1);
+  y2 = std::min<int64_t>(y2, kScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  ScreenRect& d = g.damage;
+  if (d.empty()) {
+    d = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2)};
+    return;
+  }
+  d.x1 = std::min(d.x1, static_cast<int>(x1));
+  d.y1 = std::min(d.y1, static_cast<int>(y1));
+  d.x2 = std::max(d.x2, static_cast<int>(x2));
+  d.y2 = std::max(d.y2, static_cast<int>(y2));
+}
+void changed() { changed(0, 0, kScreenWidth - 1, kScreenHeight - 1); }
 
 void set_drawing_defaults(GraphicsState& s) {
   s.color = WHITE;
@@ -64,6 +86,8 @@ inline void plot(int x, int y, uint8_t c) {
   if (on_screen(x, y)) g.fb[y * kScreenWidth + x] = c;
 }
 
+void* (*volatile fill_bytes)(void*, int, size_t) = std::memset;
+
 // Fills the rectangle (x1, y1)-(x2, y2), corners included and in order, clipped.
 void fill_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t c) {
   x1 = std::max<int64_t>(x1, 0);
@@ -72,7 +96,26 @@ void fill_rect(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t c) {
   y2 = std::min<int64_t>(y2, kScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return;
   const size_t n = static_cast<size_t>(x2 - x1 + 1);
-  for (int64_t y = y1; y <= y2; ++y) std::memset(&g.fb[y * kScreenWidth + x1], c, n);
+  uint8_t* p = &g.fb[y1 * kScreenWidth + x1];
+  if (n == kScreenWidth) {
+    std::memset(p, c, n * static_cast<size_t>(y2 - y1 + 1));  // whole rows are one block
+  } else if (n == 1) {
+    for (int64_t y = y1; y <= y2; ++y, p += kScreenWidth) *p = c;
+  } else if (n >= 64) {
+    // Long rows go to the C library's fill, which uses the widest stores the
+    // processor has (called, not expanded in place into a slow string fill).
+    for (int64_t y = y1; y <= y2; ++y, p += kScreenWidth) fill_bytes(p, c, n);
+  } else {
+    // Short rows: plain 8-byte stores, without the start-up cost of a block
+    // fill on every row.
+    const uint64_t word = 0x0101010101010101ull * c;
+    for (int64_t y = y1; y <= y2; ++y, p += kScreenWidth) {
+      uint8_t* q = p;
+      size_t k = n;
+      for (; k >= 8; k -= 8, q += 8) std::memcpy(q, &word, 8);
+      for (; k > 0; --k) *q++ = c;
+    }
+  }
 }
 
 // A one-pixel line including both ends, clipped to the screen.
@@ -238,13 +281,52 @@ struct TextFrame {
   }
 };
 
+// The bytes of an 8-pixel row, in memory order, that a glyph row's bits set
+// (bit 7 is the leftmost pixel): 0xff where the bit is set.
+uint64_t glyph_row_mask(uint8_t bits) {
+  static const auto table = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      uint8_t bytes[8];
+      for (int col = 0; col < 8; ++col) bytes[col] = (b & (0x80 >> col)) ? 0xff : 0;
+      std::memcpy(&t[static_cast<size_t>(b)], bytes, 8);
+    }
+    return t;
+  }();
+  return table[bits];
+}
+
 void draw_bitmap_text(int x, int y, const char* text, uint8_t c) {
   const int n = bitmap_size();
   const int64_t along = text_width64(text);
   const int64_t across = int64_t{8} * n;
   int64_t left, top;
   place_text(x, y, along, across, &left, &top);
-  const TextFrame frame{left, top, along, g.direction == VERT_DIR};
+  const bool vertical = g.direction == VERT_DIR;
+  if (vertical) changed(left, top, left + across - 1, top + along - 1);
+  else changed(left, top, left + along - 1, top + across - 1);
+  if (n == 1 && !vertical && left >= 0 && top >= 0 && left + along <= kScreenWidth &&
+      top + 8 <= kScreenHeight) {
+    // The whole string is on the screen: each glyph row goes straight in as
+    // one 8-byte word, its set bits taking the colour.
+    const uint64_t ink = 0x0101010101010101ull * c;
+    uint8_t* origin = &g.fb[top * kScreenWidth + left];
+    for (const char* p = text; *p; ++p, origin += 8) {
+      const uint8_t* rows = fonts::kFont8x8[static_cast<unsigned char>(*p)];
+      uint8_t* dst = origin;
+      for (int r = 0; r < 8; ++r, dst += kScreenWidth) {
+        const uint8_t bits = rows[r];
+        if (!bits) continue;
+        const uint64_t mask = glyph_row_mask(bits);
+        uint64_t word;
+        std::memcpy(&word, dst, 8);
+        word = (word & ~mask) | (ink & mask);
+        std::memcpy(dst, &word, 8);
+      }
+    }
+    return;
+  }
+  const TextFrame frame{left, top, along, vertical};
   int64_t u0 = 0;
   for (const char* p = text; *p; ++p, u0 += 8 * n) {
     const uint8_t* rows = fonts::kFont8x8[static_cast<unsigned char>(*p)];
@@ -305,10 +387,13 @@ void draw_stroked_text(int x, int y, const char* text, uint8_t c) {
 
 void draw_text(int x, int y, const char* text) {
   if (!text || !*text) return;
-  changed();
   const uint8_t c = static_cast<uint8_t>(g.color);
-  if (using_stroked()) draw_stroked_text(x, y, text, c);
-  else draw_bitmap_text(x, y, text, c);
+  if (using_stroked()) {
+    changed();  // strokes may reach a little past the text's box
+    draw_stroked_text(x, y, text, c);
+  } else {
+    draw_bitmap_text(x, y, text, c);
+  }
 }
 
 // Opens the screen through the backend; on success clears it and sets the
@@ -461,14 +546,14 @@ void cleardevice() {
 
 void putpixel(int x, int y, int color) {
   plot(x, y, static_cast<uint8_t>(color & 15));
-  changed();
+  changed(x, y, x, y);
 }
 
 int getpixel(int x, int y) { return on_screen(x, y) ? g.fb[y * kScreenWidth + x] : 0; }
 
 void line(int x1, int y1, int x2, int y2) {
   draw_line(x1, y1, x2, y2, static_cast<uint8_t>(g.color));
-  changed();
+  changed(x1, y1, x2, y2);
 }
 
 void rectangle(int left, int top, int right, int bottom) {
@@ -477,14 +562,14 @@ void rectangle(int left, int top, int right, int bottom) {
   draw_line(right, top, right, bottom, c);
   draw_line(right, bottom, left, bottom, c);
   draw_line(left, bottom, left, top, c);
-  changed();
+  changed(left, top, right, bottom);
 }
 
 void bar(int left, int top, int right, int bottom) {
   const uint8_t c = static_cast<uint8_t>(g.fill_pattern == EMPTY_FILL ? g.bkcolor : g.fill_color);
   fill_rect(std::min(left, right), std::min(top, bottom), std::max(left, right),
             std::max(top, bottom), c);
-  changed();
+  changed(left, top, right, bottom);
 }
 
 // ---------------------------------------------------------------- text
@@ -621,7 +706,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
   const uint8_t* src = in + 4;
   const int64_t from = std::max<int64_t>(left, 0);
   const int64_t to = std::min<int64_t>(int64_t{left} + w - 1, kScreenWidth - 1);
-  changed();
+  changed(left, top, int64_t{left} + w - 1, int64_t{top} + h - 1);
   if (from > to) return;
   for (int64_t row = 0; row < h; ++row) {
     const int64_t y = int64_t{top} + row;
@@ -653,11 +738,17 @@ void putimage(int left, int top, const void* bitmap, int op) {
 // ---------------------------------------------------------------- presenters
 
 const uint8_t* framebuffer() { return g.fb; }
+ScreenRect framebuffer_take_damage() {
+  const ScreenRect d = g.damage;
+  g.damage = {};
+  return d;
+}
 uint64_t framebuffergeneration() { return g.generation; }
 
 void GraphicsState::reset() {
   std::memset(fb, 0, sizeof fb);
   ++generation;  // presenters must redraw
+  damage = {0, 0, kScreenWidth - 1, kScreenHeight - 1};
   in_graph_mode = false;
   initialized = false;
   result = grOk;

@@ -111,6 +111,14 @@ void putimage(int left, int top, const void* bitmap, int op);
 // For presenters and tests: the pixels (row-major, 640 x 480 palette indices)
 // and a counter that moves whenever a pixel may have changed.
 const uint8_t* framebuffer();
+// A rectangle of the screen, corners included; empty when x1 > x2.
+struct ScreenRect {
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  bool empty() const { return x1 > x2 || y1 > y2; }
+};
+// The part of the framebuffer that changed since the last call (one box
+// around all changes), for a presenter that shows only what changed.
+ScreenRect framebuffer_take_damage();
 uint64_t framebuffergeneration();
 // The 16 palette colours as 0xRRGGBB.
 extern const uint32_t kPalette[16];

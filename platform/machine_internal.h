@@ -50,11 +50,20 @@ struct Station {
   QuitHook quit_hook = nullptr;
   // The clock without a backend counts from here.
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // Waits for input (idle_poll): the earliest deadline the system asked for,
+  // how often one was reached and how often input came, and for each poll
+  // site what had happened when it last found nothing (0: never).
+  uint64_t deadline = kNoDeadline;
+  uint64_t deadlines_reached = 0;
+  uint64_t inputs = 0;
+  uint64_t empty_at[kPollSites] = {};
+  unsigned spins = 0;  // empty polls in a row that did not wait
 };
 
 struct GraphicsState {
   uint8_t fb[kScreenWidth * kScreenHeight] = {};
   uint64_t generation = 0;
+  ScreenRect damage;  // changed since a presenter last asked
   bool in_graph_mode = false;
   bool initialized = false;  // initgraph succeeded since the last reset
   int result = grOk;

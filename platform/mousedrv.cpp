@@ -83,7 +83,7 @@ void button_data(MouseRegs& r, bool press) {
   if (answer()) return;
   // Nothing to report: let the backend wait a little for input, and report
   // what came meanwhile in this very answer.
-  idle_poll();
+  idle_poll((press ? kPollPress : kPollRelease) + static_cast<int>(std::min(b, 2u)));
   answer();
 }
 
@@ -240,6 +240,7 @@ void mouse_input_move(int x, int y) {
     ++g.generation;
   }
   if (dx == 0 && dy == 0 && !placed) return;
+  note_input();
   call_handler(1);
 }
 
@@ -247,6 +248,7 @@ void mouse_input_button(int button, bool down) {
   if (!g.present || button < 0 || button >= kButtonSlots) return;
   unsigned bit = 1u << button;
   if (((g.buttons & bit) != 0) == down) return;  // no change
+  note_input();
   ButtonCounts& c = g.counts[button];
   if (down) {
     g.buttons |= bit;

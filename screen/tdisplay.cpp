@@ -148,17 +148,22 @@ void TDisplay::Screen() {
   mouse.SetGraphicsCursor(hourglass);
   mouse.Hide();
 
-  // Background and faces.
+  // Background and faces. Each pixel is filled once: the black background
+  // only between the faces, the file window's face only around its list.
   setbkcolor(0);
-  setfillstyle(SOLID_FILL, 0);
-  bar(0, 0, 639, 479);
   const struct {
     Rect r;
     int color;
   } faces[] = {
+      {{0, 0, 639, 8}, 0},            {{0, 30, 639, 32}, 0},
+      {{0, 54, 639, 59}, 0},          {{0, 441, 639, 446}, 0},
+      {{0, 470, 639, 479}, 0},        {{0, 9, 8, 469}, 0},
+      {{631, 9, 639, 469}, 0},        {{251, 60, 254, 440}, 0},
       {{9, 9, 630, 29}, MColor2},     {{9, 33, 630, 53}, MColor2},
       {{9, 447, 630, 469}, MColor2},  {{255, 60, 630, 440}, CColor2},
-      {{9, 60, 250, 440}, FColor2},   {{12, 88, 247, 397}, 0},
+      {{9, 60, 250, 87}, FColor2},    {{9, 398, 250, 440}, FColor2},
+      {{9, 88, 11, 397}, FColor2},    {{248, 88, 250, 397}, FColor2},
+      {{12, 88, 247, 397}, 0},
   };
   for (const auto& f : faces) {
     setfillstyle(SOLID_FILL, f.color);

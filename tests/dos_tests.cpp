@@ -546,9 +546,24 @@ TEST_F(DosSearchTest, AttributesChooseWhatIsFound) {
       {"G:\\*.*", FA_DIREC, ""},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(names_of(search_all(k.pathmask, k.attrib)), k.names)
-        << k.pathmask << " attrib " << k.attrib;
+    const auto found = search_all(k.pathmask, k.attrib);
+    EXPECT_EQ(names_of(found), k.names) << k.pathmask << " attrib " << k.attrib;
+    // The names-only search finds the same, with the same directory bits.
+    std::string names, directories, expected;
+    for (const Found& f : found) expected += (f.attrib & FA_DIREC) ? "d" : "-";
+    dos_find_names(k.pathmask, k.attrib, [&](const char* name, bool directory) {
+      names += std::string(name) + " ";
+      directories += directory ? "d" : "-";
+      return true;
+    });
+    EXPECT_EQ(names, k.names) << "names only: " << k.pathmask << " attrib " << k.attrib;
+    EXPECT_EQ(directories, expected) << "names only: " << k.pathmask << " attrib " << k.attrib;
   }
+  // The names-only search stops when it is told to.
+  int seen = 0;
+  EXPECT_TRUE(dos_find_names("C:\\POV\\*.*", FA_DIREC, [&](const char*, bool) { return ++seen < 3; }));
+  EXPECT_EQ(seen, 3);
+  EXPECT_FALSE(dos_find_names("C:\\NOPE\\*.*", FA_DIREC, [](const char*, bool) { return true; }));
   const auto hidden = search_all("C:\\POV\\HIDDEN~1.*", FA_HIDDEN | FA_DIREC);
   ASSERT_EQ(hidden.size(), 2u);
   EXPECT_EQ(hidden[0].attrib, FA_ARCH | FA_HIDDEN);
@@ -636,6 +651,34 @@ TEST_F(DosTest, TextStreamsWriteCrLfAndReadItBack) {
   fputs("a\nb\r\n", f);
   ASSERT_EQ(fclose(f), 0);
   EXPECT_EQ(read_file(c / "POV" / "BIN.DAT"), "a\nb\r\n");
+}
+
+// A file written again with the bytes it already holds is left as it is:
+// the same inode, no new file renamed over it, nothing left beside it; new
+// bytes replace it whole.
+TEST_F(DosTest, WritingTheSameBytesAgainLeavesTheFileAsItIs) {
+  auto write = [](const char* text) {
+    FILE* f = dos_fopen("C:\\POV\\SAME.DEF", "w");
+    if (!f) return false;
+    fputs(text, f);
+    return fclose(f) == 0;
+  };
+  auto inode = [&] {
+    struct stat st{};
+    stat((c / "POV" / "SAME.DEF").c_str(), &st);
+    return st.st_ino;
+  };
+  ASSERT_TRUE(write("+W320\n+H200\n"));
+  const ino_t first = inode();
+  ASSERT_TRUE(write("+W320\n+H200\n"));
+  EXPECT_EQ(inode(), first) << "the same bytes are not written again";
+  ASSERT_TRUE(write("+W320\n+H240\n"));
+  EXPECT_NE(inode(), first) << "new bytes replace the file";
+  EXPECT_EQ(read_file(c / "POV" / "SAME.DEF"), "+W320\r\n+H240\r\n");
+  ASSERT_TRUE(write("+W320\n"));
+  EXPECT_EQ(read_file(c / "POV" / "SAME.DEF"), "+W320\r\n") << "a shorter file is no same file";
+  for (const std::string& name : host_entries(c / "POV"))
+    EXPECT_NE(name.rfind(".vexdral-new-", 0), 0u) << name << " left behind";
 }
 
 TEST_F(DosTest, TextReadingKeepsLoneCrAndStopsAtCtrlZ) {

@@ -205,12 +205,36 @@ TEST_F(HeadlessRunTest, PollsFindTheClickWhenTheClockReachesIt) {
   EXPECT_EQ(r.bx, 1);
   EXPECT_EQ(r.cx, 100);
   EXPECT_EQ(r.dx, 200);
-  EXPECT_EQ(b->now(), 500u) << "idle stops at the event";
-  EXPECT_EQ(polls, 100) << "each empty poll waits the idle time";
+  EXPECT_EQ(b->now(), 500u) << "the wait stops at the event";
+  EXPECT_EQ(polls, 2) << "an empty poll looks; the next, with nothing new, sleeps until the click";
   EXPECT_EQ(Ask(3).bx, 1) << "still held";
   platform::delay(50);
   EXPECT_EQ(Ask(3).bx, 0);
   EXPECT_EQ(b->time_of_day_ms(), 12u * 3600 * 1000 + 550);
+}
+
+// A loop that polls the keyboard and the mouse and asks to be woken every
+// 250 ms (a blinking cursor) sleeps from deadline to deadline: a few passes
+// for each, not one every few milliseconds.
+TEST_F(HeadlessRunTest, AnIdleLoopWakesOnlyForItsDeadlinesAndInput) {
+  HeadlessBackend* b = Start("wait 1500\nkey x\n");  // the key comes at 2500
+  int passes = 0;
+  uint64_t next = 250;
+  std::vector<uint64_t> woke;
+  while (!platform::kbhit()) {
+    ++passes;
+    if (b->now() >= next) {
+      woke.push_back(b->now());
+      next += 250;
+    }
+    platform::wake_at(next);
+    Ask(5, 0);
+  }
+  EXPECT_EQ(b->now(), 2500u) << "the key ends the wait";
+  EXPECT_LE(passes, 35) << "ten deadlines, a few passes each";
+  ASSERT_FALSE(woke.empty());
+  for (size_t i = 0; i < woke.size(); ++i)
+    EXPECT_EQ(woke[i], 250 * (i + 1)) << "woken at the deadline itself";
 }
 
 TEST_F(HeadlessRunTest, SleepDeliversEverythingOnTheWayInOrder) {
@@ -233,7 +257,7 @@ TEST_F(HeadlessRunTest, IdleMovesAtMostItsTimeAndAtLeastOneMs) {
   b->sleep(1000);
   EXPECT_EQ(b->now(), 1008u);
   EXPECT_FALSE(platform::kbhit()) << "the key comes at 1100";
-  EXPECT_EQ(b->now(), 1013u);
+  EXPECT_EQ(b->now(), 1008u) << "the first empty poll only looks";
   b->idle(1000);
   EXPECT_EQ(b->now(), 1100u) << "stops at the key";
   b->pump();
@@ -263,6 +287,7 @@ TEST_F(HeadlessRunTest, OnlyAWaitForInputEndsAUsedUpRun) {
   HeadlessBackend* b = Start("");
   platform::delay(10000);
   EXPECT_TRUE(b->used_up());
+  EXPECT_FALSE(platform::kbhit()) << "the first empty poll after the delay only looks";
   EXPECT_THROW(platform::kbhit(), platform::ExitRequest);
 }
 
