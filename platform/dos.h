@@ -38,9 +38,11 @@ struct ffblk {
 
 // --- Mount table. ---
 // Reads "<home>/mounts": lines "C: <host directory>", a relative host path
-// being relative to the home; '#' starts a comment. Returns false (and
-// leaves no drives) when the file cannot be read.
-bool dos_mount_table(const std::string& home);
+// being relative to the home; '#' starts a comment. A line whose directory is
+// not there (or is no directory) mounts nothing; what it says is added to
+// *refused (when given). Returns false (and leaves no drives) when the file
+// cannot be read.
+bool dos_mount_table(const std::string& home, std::vector<std::string>* refused = nullptr);
 void dos_mount(char letter, const std::string& host_dir);  // tests and the launcher
 void dos_unmount_all();
 std::string dos_mount_root(char letter);  // "" when not mounted
