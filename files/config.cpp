@@ -150,10 +150,12 @@ void TFileMan::LoadCFG1() {
       std::fclose(CFGFile);
       KeepQueueCountInRange();
     }
+    Command.ConfigChangesMade = 0;
   } else {
+    // A configuration that the first use could not save stays unsaved, so
+    // that it is offered for saving again.
     FirstUse();
   }
-  Command.ConfigChangesMade = 0;
   mouse.SetGraphicsCursor(gdef);
 }
 
@@ -172,27 +174,15 @@ void TFileMan::OldLoadCFG1() {
 void TFileMan::SaveCFG() {
   mouse.SetGraphicsCursor(hourglass);
   Display.StatusLine("SAVING CONFIGURATION... ");
-  const char before = Command.ConfigChangesMade;
-  bool saved = false;
-  {
-    filework::SavedDir back;
-    Command.ConfigChangesMade = 0;
-    if (filework::GoTo(VexdralPath)) {
-      if (std::FILE* CFGFile = dos_fopen("VEXDRAL.CFG", "w")) {
-        LineWriter write{CFGFile};
-        write(Reserved{"VER1.3"});
-        Lines2To27(*this, write);
-        Lines28To97(write);
-        Lines98To99(*this, write);
-        const bool written = std::ferror(CFGFile) == 0;
-        saved = std::fclose(CFGFile) == 0 && written;
-      }
-    }
-  }
+  const bool saved = filework::SaveFile(VexdralPath, "VEXDRAL.CFG", [this](std::FILE* CFGFile) {
+    LineWriter write{CFGFile};
+    write(Reserved{"VER1.3"});
+    Lines2To27(*this, write);
+    Lines28To97(write);
+    Lines98To99(*this, write);
+  });
+  // The file on disk is the old one (or none) when the save failed: the
+  // configuration is still unsaved.
+  Command.ConfigChangesMade = saved ? 0 : 1;
   mouse.SetGraphicsCursor(gdef);
-  if (!saved) {
-    // The file on disk is the old one (or none): the changes are still unsaved.
-    Command.ConfigChangesMade = before;
-    filework::CannotSaveBox("VEXDRAL.CFG");
-  }
 }

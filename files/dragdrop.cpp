@@ -1,6 +1,326 @@
 // Drag and drop in the file window, the double click, and "LOAD".
-#include "files/tfileman.h"
+//
+// A press on an entry selects it; held past the main loop's 250 ms it becomes
+// a drag: the pointer turns into the hand until the button goes up, and the
+// place of the release decides what the entry becomes. The drop targets are
+// tested in a fixed order and the first whose rectangle holds the release
+// takes the drop, also when the entry does not fit it.
+#include <cstdio>
+#include <cstring>
+#include <string>
 
-void TFileMan::FileMaint() {}
-void TFileMan::FileMaintDClick() {}
-void TFileMan::LoadDEFButton() {}
+#include "files/filework.h"
+#include "files/tfileman.h"
+#include "mouse/mouse.h"
+#include "options/tcommand.h"
+#include "platform/dos.h"
+#include "screen/tdisplay.h"
+#include "shell/vexdral.h"
+
+using namespace platform;
+
+namespace {
+
+// --- What an entry of the listing is, by its text. ---
+
+bool Has(const char* entry, const char* part) { return std::strstr(entry, part) != nullptr; }
+bool IsDirectory(const char* entry) { return Has(entry, "<"); }
+bool IsDefFile(const char* entry) { return !IsDirectory(entry) && Has(entry, ".DEF"); }
+bool IsSetFile(const char* entry) { return !IsDirectory(entry) && Has(entry, ".PTH"); }
+bool IsProgram(const char* entry) {
+  return !IsDirectory(entry) && (Has(entry, ".EXE") || Has(entry, ".COM") || Has(entry, ".BAT"));
+}
+// A directory that can be a path of the form: not "<.\>", not "<..\>", and
+// no point in its name; all three end in "\>".
+bool IsPathDirectory(const char* entry) { return IsDirectory(entry) && !Has(entry, "\\>"); }
+
+// The name of a directory entry without its marks ("<", a "\" after a name
+// with a point, ">").
+std::string DirectoryName(const char* entry) {
+  std::string name = entry;
+  if (!name.empty() && name.front() == '<') name.erase(0, 1);
+  if (!name.empty() && name.back() == '>') name.pop_back();
+  if (!name.empty() && name.back() == '\\') name.pop_back();
+  return name;
+}
+
+// The value a dropped directory gives a path of the form: the current
+// directory, a "\" unless that is a root, and the directory's name. Empty
+// when the current directory cannot be read (its drive has gone).
+std::string DirectoryValue(const char* entry) {
+  char here[90];
+  filework::ReadCurrentDir(here, 90);
+  if (here[0] == '\0') return "";
+  std::string value = here;
+  if (value.size() > 3) value += '\\';
+  return value + DirectoryName(entry);
+}
+
+// Whether the entry is still in the current directory: between the listing
+// and the drop a directory may have been removed or a drive's mount gone.
+bool StillThere(const char* entry) {
+  const bool directory = IsDirectory(entry);
+  const std::string name = directory ? DirectoryName(entry) : entry;
+  ffblk ff;
+  for (int done = dos_findfirst(name.c_str(), &ff, FA_DIREC); done == 0; done = dos_findnext(&ff)) {
+    if (((ff.ff_attrib & FA_DIREC) != 0) == directory && name == ff.ff_name) return true;
+  }
+  return false;
+}
+
+// A dropped entry that is no longer there is told, and the window shows what
+// is there now. Returns whether the entry is there.
+bool StillListed(const char* entry) {
+  if (StillThere(entry)) return true;
+  filework::NoticeBox("FILE WINDOW", "NO LONGER THERE:", entry);
+  FileMan.PaintFileWindow();
+  return false;
+}
+
+// --- The drop targets. ---
+
+struct Box {
+  int l, t, r, b;
+  bool Hit() const { return mouse.InBox(l, t, r, b) != 0; }
+};
+
+constexpr Box kInputFile{284, 211, 394, 225};
+constexpr Box kOptionFile{9, 447, 114, 469};
+constexpr Box kLibraryArea{255, 276, 446, 440};
+constexpr Box kOutputPath{284, 257, 442, 271};
+
+// Library-path slot n (1 to 10); slot 10 starts 14 pixels below slot 9.
+Box LibrarySlot(int n) {
+  if (n == 10) return {283, 419, 442, 431};
+  const int top = 301 + 13 * (n - 1);
+  return {283, top, 442, top + 12};
+}
+
+// User button k (1 to 4) as a drop target; its double-click box is a pixel
+// narrower and two lower.
+Box UserButton(int k) {
+  const int top = 328 + 28 * (k - 1);
+  return {448, top, 628, top + 26};
+}
+Box UserButtonDClick(int k) {
+  const int top = 328 + 28 * (k - 1);
+  return {448, top, 627, top + 24};
+}
+
+FixedString<19>& UserTitle(TFileMan& f, int k) {
+  FixedString<19>* titles[4] = {&f.User1, &f.User2, &f.User3, &f.User4};
+  return *titles[k - 1];
+}
+
+void SetUserProgram(TFileMan& f, int k, const char* entry) {
+  FixedString<13>* names[4] = {&f.UserFileName1, &f.UserFileName2, &f.UserFileName3,
+                               &f.UserFileName4};
+  FixedString<100>* paths[4] = {&f.UserPath1, &f.UserPath2, &f.UserPath3, &f.UserPath4};
+  *names[k - 1] = entry;
+  *paths[k - 1] = f.CurrentPath;
+}
+
+// Directory value of `entry` into library slot n (0 for the output path).
+void SetPath(int n, const char* entry) {
+  if (!IsPathDirectory(entry) || !StillListed(entry)) return;
+  const std::string value = DirectoryValue(entry);
+  if (value.empty()) return;
+  TCommand& c = Command;
+  if (n == 0) {
+    c.OutputFileNamePath = value.c_str();
+    c.CommandChangesMade = 1;
+    c.ShowOutputFilePath();
+  } else {
+    c.*kLibrarySlots[n - 1] = value.c_str();
+    c.CommandChangesMade = 1;
+    (c.*kShowLibs[n - 1])();
+  }
+}
+
+// The drop of `entry` at the remembered place (the release). Returns whether
+// a target took it, fitting or not.
+bool Drop(const char* entry) {
+  TCommand& c = Command;
+  if (kInputFile.Hit()) {
+    if (IsDirectory(entry) || !StillListed(entry)) return true;
+    char here[90];
+    filework::ReadCurrentDir(here, 90);
+    if (here[0] == '\0') return true;  // a directory too deep to be named
+    c.InputFileName = entry;
+    c.InputFileNamePath = here;
+    c.CommandChangesMade = 1;
+    c.ShowInputFile();
+    return true;
+  }
+  if (kOptionFile.Hit()) {
+    if (IsDefFile(entry)) {
+      FileMan.LoadOptionFile(entry);
+      c.ShowDefFile();
+    }
+    return true;
+  }
+  if (IsSetFile(entry) && kLibraryArea.Hit()) {
+    FileMan.LoadLibraryPaths(entry);
+    for (auto show : kShowLibs) (c.*show)();
+    c.CommandChangesMade = 1;
+    return true;
+  }
+  if (kOutputPath.Hit()) {
+    SetPath(0, entry);
+    return true;
+  }
+  for (int n = 1; n <= 10; n++) {
+    if (!LibrarySlot(n).Hit()) continue;
+    SetPath(n, entry);
+    return true;
+  }
+  for (int k = 1; k <= 4; k++) {
+    if (!UserButton(k).Hit()) continue;
+    if (IsProgram(entry) && StillListed(entry)) {
+      SetUserProgram(FileMan, k, entry);
+      FileMan.GetUserTitle(k);
+      FileMan.ShowButtonTitle(k);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The work buffer of a double click: the directory to change to.
+constexpr std::size_t kDClickBuffer = 100;
+
+}  // namespace
+
+void TFileMan::FileMaint() {
+  if (CurrentFile != 99) UnhighlightFile();
+  CurrentFile = static_cast<int16_t>(ReturnSelected());
+  if (CurrentFile != 99 && WindowList[CurrentFile].FileName.empty()) CurrentFile = 99;
+
+  bool dropped = false;
+  if (CurrentFile != 99) {
+    HighlightFile();
+    if (mouse.Released(0) == 0) {
+      // The entry is taken along: the listing may be painted anew by what
+      // the drop does.
+      const FixedString<16> entry = WindowList[CurrentFile].FileName;
+      mouse.SetGraphicsCursor(hand);
+      while (mouse.Released(0) == 0 && !Quit) {
+      }
+      mouse.SetGraphicsCursor(gdef);
+      // The targets and the window's own controls do not overlap: a release
+      // that a target took is not on a control.
+      dropped = !Quit && Drop(entry);
+    }
+  }
+  if (!dropped) WindowControls();
+
+  mouse.SetGraphicsCursor(gdef);
+  mouse.ClearBuffer();
+  mouse.Released(0);
+}
+
+void TFileMan::FileMaintDClick() {
+  TCommand& c = Command;
+  for (int n = 1; n <= 10; n++) {
+    if (!LibrarySlot(n).Hit()) continue;
+    (c.*kLibrarySlots[n - 1]).clear();
+    (c.*kShowLibs[n - 1])();
+    c.CommandChangesMade = 1;
+    return;
+  }
+  for (int k = 1; k <= 4; k++) {
+    if (!UserButtonDClick(k).Hit()) continue;
+    if (!Has(UserTitle(*this, k), "CONFIGURABLE")) GetUserTitle(k);
+    return;
+  }
+  if (!mouse.InBox(9, 60, 250, 440)) return;
+
+  UnhighlightFile();
+  CurrentFile = static_cast<int16_t>(ReturnSelected());
+  if (CurrentFile == 99) return;
+  const FixedString<16> entry = WindowList[CurrentFile].FileName;
+  if (entry.empty()) {
+    CurrentFile = 99;
+    return;
+  }
+  HighlightFile();
+  if (!IsDirectory(entry)) return;  // a file stays selected
+
+  filework::WorkBuffer to(kDClickBuffer);
+  if (entry == "<.\\>") {
+    std::snprintf(to.get(), to.size(), "%s\\", CurrentDriveStr);
+  } else if (entry == "<..\\>") {
+    std::snprintf(to.get(), to.size(), "..");
+  } else {
+    const FixedString<16> listed = FileList[kPageEntries * CurrentPage + CurrentFile].FileName;
+    const std::size_t length = std::strlen(CurrentPath);
+    std::snprintf(to.get(), to.size(), "%s%s%s", CurrentPath, length >= 4 ? "\\" : "",
+                  DirectoryName(listed).c_str());
+  }
+  const bool entered = dos_chdir(to.get()) == 0;
+  // A directory removed since the listing was read is told; either way the
+  // window shows what is there now.
+  if (!entered) filework::NoticeBox("FILE WINDOW", "NO LONGER THERE:", entry);
+  PaintFileWindow();
+}
+
+void TFileMan::LoadDEFButton() {
+  if (CurrentFile != 99 && IsDefFile(WindowList[CurrentFile].FileName)) {
+    LoadOptionFile(WindowList[CurrentFile].FileName);
+  }
+  Command.ShowDefFile();
+}
+
+namespace {
+
+// Whether an open file reads as an option file: text, and switches ("+" or
+// "-" first) from its first word on. A file without a word is an empty set.
+bool HoldsSwitches(std::FILE* f) {
+  bool first = true;
+  bool inWord = false;
+  for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f)) {
+    const bool blank = ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\f' || ch == 26;
+    if (!blank && (ch < 32 || ch == 127)) return false;  // not text
+    if (blank) {
+      inWord = false;
+      continue;
+    }
+    if (!inWord && first && ch != '+' && ch != '-') return false;
+    if (!inWord) first = false;
+    inWord = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TFileMan::LoadOptionFile(const char* Name) {
+  // The name is kept: the prompt's save paints the listing it may come from.
+  const FixedString<13> name = Name;
+  bool optionFile = true;
+  {
+    filework::SavedDir back;
+    if (filework::GoTo(POVExePath)) {
+      if (std::FILE* f = dos_fopen(name, "r")) {
+        optionFile = HoldsSwitches(f);
+        std::fclose(f);
+      }
+    }
+  }
+  if (!optionFile) {
+    filework::NoticeBox("OPTION FILE", "NOT AN OPTION FILE:", name);
+    return;
+  }
+  if (!Command.OfferDefSave()) return;  // changes that could not be saved stay
+  Command.DefFileName = name;
+  Command.LoadDef();
+}
+
+void ClearMouse1() {
+  mouse.ClearBuffer();
+  mouse.Released(0);
+  mouse.Position();  // the left button's state, not used
+  mouse.ClearEvent();
+  mouse.ClearClick(0);
+  mouse.ClearClick(1);
+}

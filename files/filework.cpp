@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "files/tfileman.h"
+#include "mouse/mouse.h"
 #include "platform/dos.h"
 #include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
@@ -65,10 +66,47 @@ bool ReadLine(std::FILE* f, std::string* line) {
 }
 
 void CannotSaveBox(const char* Name) {
+  mouse.SetGraphicsCursor(gdef);
   const int c = Display.MColor1;
   MessageBox({220, 217, 243, 68}, {{223, 237, 459}},
              {{328, 224, "SAVE", c}, {225, 245, "COULD NOT SAVE:", c}, {353, 245, Name, c}},
              {320, 260, 50, 20, "O.K."}, kRightCancels);
+}
+
+void NoticeBox(const char* Heading, const char* Text, const char* Name) {
+  constexpr int kLeft = 220, kWidth = 243;
+  auto centred = [](const char* s) {
+    return kLeft + (kWidth - 8 * static_cast<int>(std::strlen(s))) / 2;
+  };
+  const int c = Display.MColor1;
+  MessageBox({kLeft, 210, kWidth, 90}, {{223, 229, 459}},
+             {{centred(Heading), 217, Heading, c}, {centred(Text), 238, Text, c},
+              {centred(Name), 252, Name, c}},
+             {316, 270, 50, 20, "O.K."}, kRightCancels);
+}
+
+bool SaveFile(const char* Dir, const char* Name, const std::function<void(std::FILE*)>& Write,
+              AllocationFailed Fail, const char* Back) {
+  bool saved = false;
+  {
+    SavedDir back(Fail, Back);
+    if (GoTo(Dir)) {
+      // A DOS stream puts the new file in place of the old one only when it
+      // is complete; fclose says whether it was.
+      if (std::FILE* f = dos_fopen(Name, "w")) {
+        Write(f);
+        const bool written = std::ferror(f) == 0;
+        saved = std::fclose(f) == 0 && written;
+      }
+    }
+  }
+  if (!saved) CannotSaveBox(Name);
+  return saved;
+}
+
+bool NameChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
 }  // namespace filework

@@ -1,10 +1,12 @@
 // Small pieces that the operations of the system share: changing to a DOS
-// directory and back, work buffers, reading lines of a text file, the message
-// of a file that could not be saved.
+// directory and back, work buffers, reading lines of a text file, saving a
+// file and the message of a file that could not be saved, the characters of
+// a DOS file name.
 #pragma once
 
 #include <cstdio>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace filework {
@@ -69,7 +71,26 @@ class SavedDir {
 bool ReadLine(std::FILE* f, std::string* line);
 
 // A message box over the screen with two lines ("COULD NOT SAVE:", the
-// name) and an "O.K." button; returns when it is closed.
+// name) and an "O.K." button, with the arrow pointer; returns when it is
+// closed.
 void CannotSaveBox(const char* Name);
+
+// A message box with a heading, a line of text and a name under it, each
+// centred, and an "O.K." button; returns when it is closed.
+void NoticeBox(const char* Heading, const char* Text, const char* Name);
+
+// Saves the file `Name` in the DOS directory `Dir`: `Write` puts its text into
+// the stream, and the drive and directory current before (or the full DOS
+// path `Back`, when one is given) are current again afterwards. True when the
+// whole file is in place. Otherwise the old file, if there was one, stays as
+// it was, and CannotSaveBox has named the file: every save of the system
+// ends here, so none fails without a word.
+bool SaveFile(const char* Dir, const char* Name, const std::function<void(std::FILE*)>& Write,
+              AllocationFailed Fail = FileManMallocError, const char* Back = nullptr);
+
+// Whether a character may stand in a DOS file name or its extension: the
+// letters, the digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~. A blank, a control
+// character, a wildcard, a path separator or a point do not.
+bool NameChar(char c);
 
 }  // namespace filework

@@ -203,16 +203,16 @@ void TFileMan::EraseVexdralPath() {
 }
 
 void TFileMan::SaveStartBat() {
+  const bool saved = filework::SaveFile(VexdralPath, "START.BAT", [this](std::FILE* BATFile) {
+    const char* p = VexdralPath.c_str();
+    const std::size_t n = VexdralPath.size();
+    std::fputs("@ECHO OFF\n", BATFile);
+    std::fprintf(BATFile, "%.2s\n", p);
+    std::fprintf(BATFile, "cd%s\n", n > 2 ? p + 2 : "");
+    std::fputs("VEXDRAL.EXE /s \n", BATFile);
+    std::fputs("E.BAT\n", BATFile);
+  });
+  if (!saved) return;
   filework::SavedDir back;
-  if (!filework::GoTo(VexdralPath)) return;
-  std::FILE* BATFile = dos_fopen("START.BAT", "w");
-  if (BATFile == nullptr) return;
-  const char* p = VexdralPath.c_str();
-  const std::size_t n = VexdralPath.size();
-  std::fputs("@ECHO OFF\n", BATFile);
-  std::fprintf(BATFile, "%.2s\n", p);
-  std::fprintf(BATFile, "cd%s\n", n > 2 ? p + 2 : "");
-  std::fputs("VEXDRAL.EXE /s \n", BATFile);
-  std::fputs("E.BAT\n", BATFile);
-  if (std::fclose(BATFile) == 0) start_batch_written("START.BAT");
+  if (filework::GoTo(VexdralPath)) start_batch_written("START.BAT");
 }

@@ -2,8 +2,10 @@
 // option files in "SL.FL".
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "files/filework.h"
 #include "files/tfileman.h"
@@ -42,38 +44,60 @@ std::string Rooted(const char* Path) {
 // The drive line ("C:") and the cd line ("cd\POV"; "cd\" for a root) of a
 // directory. A value without a drive gives no lines: the command then runs
 // in the system's own directory.
-void WriteDirectoryLines(std::FILE* BATFile, const std::string& Path) {
+void AddDirectoryLines(std::vector<std::string>* Lines, const std::string& Path) {
   if (!HasDrive(Path.c_str())) return;
-  std::fprintf(BATFile, "%.2s\n", Path.c_str());
-  std::fprintf(BATFile, "cd%s\n", Path.c_str() + 2);
+  Lines->push_back(Path.substr(0, 2));
+  Lines->push_back("cd" + Path.substr(2));
+}
+
+// A line that the batch processor reads as one line: a CR, a line feed or
+// another control character in a name would split it or hide a command in it.
+bool OneLine(const std::string& Line) {
+  for (const char c : Line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-void TFileMan::Launch(const char* Message, const char* WorkDir, const char* const* Commands,
+bool TFileMan::Launch(const char* Message, const char* WorkDir, const char* const* Commands,
                       int NumCommands) {
   Display.StatusLine(Message);
-  if (Command.ConfigChangesMade == 1) Command.ConfigSaveYNC();
+  // What could not be saved keeps the user where they were, with the system
+  // running: a "YES" to the configuration prompt, the option file or E.BAT
+  // itself (each has been named in a message box).
+  const int16_t QuitBefore = Quit;
+  auto Stay = [QuitBefore] {
+    Quit = QuitBefore;
+    return false;
+  };
+  if (Command.ConfigChangesMade == 1 && !Command.ConfigSaveYNC()) return Stay();
   Command.SaveDef();
+  if (Command.CommandChangesMade != 0) return Stay();
   // Taken before the system's own directory is entered, which may change the
   // current directory of their drives.
-  const std::string Work = Rooted(WorkDir);
-  const std::string Own = Rooted(VexdralPath);
-  // The system ends right after: the change of directory is not undone.
-  if (filework::GoTo(VexdralPath)) {
-    if (std::FILE* BATFile = dos_fopen("E.BAT", "w")) {
-      WriteDirectoryLines(BATFile, Work);
-      for (int i = 0; i < NumCommands; i++) {
-        std::fputs(Commands[i], BATFile);
-        std::fputs("\n", BATFile);
-      }
-      WriteDirectoryLines(BATFile, Own);
-      std::fputs("START.BAT\n", BATFile);
-      std::fclose(BATFile);
-    }
+  std::vector<std::string> Lines;
+  AddDirectoryLines(&Lines, Rooted(WorkDir));
+  Lines.insert(Lines.end(), Commands, Commands + NumCommands);
+  AddDirectoryLines(&Lines, Rooted(VexdralPath));
+  Lines.push_back("START.BAT");
+  if (!std::all_of(Lines.begin(), Lines.end(), OneLine)) {
+    filework::CannotSaveBox("E.BAT");
+    return Stay();
   }
+  const bool written = filework::SaveFile(VexdralPath, "E.BAT", [&Lines](std::FILE* BATFile) {
+    for (const std::string& Line : Lines) {
+      std::fputs(Line.c_str(), BATFile);
+      std::fputs("\n", BATFile);
+    }
+  });
+  if (!written) return Stay();
+  // The system ends right after, in its own directory.
+  filework::GoTo(VexdralPath);
   TrueExit = 0;
   Quit = 1;
+  return true;
 }
 
 void TFileMan::RunPOV() {
@@ -113,29 +137,32 @@ void TFileMan::AdjustLast() {
 }
 
 void TFileMan::SaveLast() {
-  filework::SavedDir back(filework::FileManMallocError, CurrentPath);
-  if (filework::GoTo(VexdralPath)) {
-    if (std::FILE* LastFile = dos_fopen("SL.FL", "w")) {
-      for (const char* Entry :
-           {Last1.c_str(), Last2.c_str(), Last3.c_str(), Last4.c_str(), Last5.c_str()}) {
-        std::fputs(Entry, LastFile);
-        std::fputs("\n", LastFile);
-      }
-      std::fclose(LastFile);
-    }
-  }
+  filework::SaveFile(
+      VexdralPath, "SL.FL",
+      [this](std::FILE* LastFile) {
+        for (const char* Entry :
+             {Last1.c_str(), Last2.c_str(), Last3.c_str(), Last4.c_str(), Last5.c_str()}) {
+          std::fputs(Entry, LastFile);
+          std::fputs("\n", LastFile);
+        }
+      },
+      filework::FileManMallocError, CurrentPath);
 }
 
 void TFileMan::LoadLast() {
   filework::SavedDir back(filework::FileManMallocError, CurrentPath);
   if (filework::GoTo(VexdralPath)) {
     if (std::FILE* LastFile = dos_fopen("SL.FL", "r")) {
-      // A line longer than a name keeps the first 12 characters.
+      // A line longer than a name keeps the first 12 characters; a line that
+      // holds what no DOS file name holds (a blank, a CR) names no file and
+      // leaves its entry empty.
       FixedString<13>* Entries[5] = {&Last1, &Last2, &Last3, &Last4, &Last5};
       std::string Line;
       for (FixedString<13>* Entry : Entries) {
         if (!filework::ReadLine(LastFile, &Line)) break;
-        *Entry = Line.c_str();
+        const bool name = std::all_of(Line.begin(), Line.end(),
+                                      [](char c) { return c == '.' || filework::NameChar(c); });
+        *Entry = name ? Line.c_str() : "";
       }
       std::fclose(LastFile);
     }

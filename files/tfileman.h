@@ -59,7 +59,9 @@ class TFileMan {
   void LoadCFG();      // the start-up load: configuration, history, option file, screen
   void LoadCFG1();     // reads "VEXDRAL.CFG" in the current directory (or runs FirstUse)
   void OldLoadCFG1();  // reads the untagged layout
-  void SaveCFG();      // writes layout "VER1.3" into VexdralPath
+  // Writes layout "VER1.3" into VexdralPath. A file that cannot be saved is
+  // named in a message box and ConfigChangesMade is left at 1.
+  void SaveCFG();
   [[noreturn]] void MallocError();
 
   // Program locations and first use.
@@ -75,7 +77,7 @@ class TFileMan {
   void ShowVexdralPath();
   void ErasePOVExePath();
   void EraseVexdralPath();
-  void SaveStartBat();  // writes "START.BAT" into VexdralPath
+  void SaveStartBat();  // writes "START.BAT" into VexdralPath (or says it cannot)
 
   // The file window.
   void PaintFileWindow();
@@ -106,6 +108,19 @@ class TFileMan {
   void FileMaint();
   void FileMaintDClick();
   void LoadDEFButton();
+  // Makes the option file Name (in POVExePath) the option set, after the
+  // prompt for a changed set; a file that is there but holds no switches is
+  // refused with a message and nothing changes.
+  void LoadOptionFile(const char* Name);
+
+  // Library-path sets: ten paths in a ".PTH" file in VexdralPath.
+  void LoadLibraryPaths(const char* FileName);
+  void LoadLibraryPaths1();  // the set file selected in the file window
+  void SaveLibraryPaths();
+  void SaveLibraryPaths1();  // the "SAVE LIBRARY PATHS" dialog
+  void ChangeSavePath();
+  void ShowSavePath();
+  void EraseSavePath();
 
   // Launching: the system writes the commands into "E.BAT" and ends; the
   // history of the last option files ("SL.FL") brings it back to its set.
@@ -114,11 +129,14 @@ class TFileMan {
   // The frame of every launch: the status message, the save prompt for a
   // changed configuration, SaveDef, then "E.BAT" in VexdralPath with the
   // drive and cd lines of WorkDir, the command lines, the way back to
-  // VexdralPath and "START.BAT"; the system then ends (TrueExit 0, Quit 1).
-  void Launch(const char* Message, const char* WorkDir, const char* const* Commands,
+  // VexdralPath and "START.BAT"; the system then ends (TrueExit 0, Quit 1)
+  // and Launch returns true. When the configuration ("YES"), the option file
+  // or "E.BAT" cannot be saved, a message box has said so and the system
+  // runs on where it was (Quit as before): false.
+  bool Launch(const char* Message, const char* WorkDir, const char* const* Commands,
               int NumCommands);
   void AdjustLast();  // DefFileName to the head of the history
-  void SaveLast();
+  void SaveLast();  // a file that cannot be saved is named in a message box
   void LoadLast();
 
   // The user buttons: launch the program of button k; draw button N (1 to 4)
@@ -128,9 +146,13 @@ class TFileMan {
   void RunUser3();
   void RunUser4();
   void ShowButtonTitle(int N);
+  void GetUserTitle(int N);  // the dialog of user button N: title and parameters
 
   // The batch runner.
   void BatchRunner();
 };
 
 extern TFileMan& FileMan;
+
+// Forgets pending mouse state, as the main loop's ClearMouse does.
+void ClearMouse1();

@@ -8,6 +8,8 @@ void TFileMan::RunUser2() {}
 void TFileMan::RunUser3() {}
 void TFileMan::RunUser4() {}
 
+void TFileMan::GetUserTitle(int) {}
+
 void TFileMan::ShowButtonTitle(int N) {
   const char* titles[4] = {User1, User2, User3, User4};
   if (N < 1 || N > 4) return;

@@ -2,6 +2,7 @@
 // option line and ten library lines, written for POV-Ray and read back here.
 #include "options/deffile.h"
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -78,13 +79,6 @@ float DecimalValue(const char* text) {
 // --- Writing and reading. ---
 
 namespace {
-
-// The ten library slots in their order.
-FixedString<100> TCommand::* const kLibrarySlots[10] = {
-    &TCommand::LibraryPath1, &TCommand::LibraryPath2, &TCommand::LibraryPath3,
-    &TCommand::LibraryPath4, &TCommand::LibraryPath5, &TCommand::LibraryPath6,
-    &TCommand::LibraryPath7, &TCommand::LibraryPath8, &TCommand::LibraryPath9,
-    &TCommand::LibraryPath10};
 
 // The work buffers of the option file are TCommand's.
 void CommandMallocError() { Command.MallocError(); }
@@ -218,10 +212,27 @@ struct Switches {
   }
 };
 
+// The end-of-text mark of DOS text files.
+constexpr char kCtrlZ = 0x1A;
+
+// Whether a path read from a file can be a DOS path: a colon only after a
+// drive letter at its start, no control characters (a CR or a line feed in a
+// name would break every line it is written into).
+bool DosPath(const char* full) {
+  for (const char* p = full; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) return false;
+    if (c == ':' && !(p == full + 1 && std::isalpha(static_cast<unsigned char>(full[0]))))
+      return false;
+  }
+  return true;
+}
+
 // Splits a DOS path into its directory (drive and directories, without the
 // backslash that ends them) and its file name. False, and nothing stored, when
-// either does not fit its field.
+// either does not fit its field or the text is no DOS path.
 bool SplitPath(const char* full, FixedString<100>* directory, FixedString<13>* name) {
+  if (!DosPath(full)) return false;
   std::size_t drive = full[0] != '\0' && full[1] == ':' ? 2 : 0;
   const char* slash = std::strrchr(full + drive, '\\');
   const char* file = slash != nullptr ? slash + 1 : full + drive;
@@ -241,21 +252,20 @@ bool SplitPath(const char* full, FixedString<100>* directory, FixedString<13>* n
 void TCommand::SaveDef() {
   mouse.SetGraphicsCursor(hourglass);
   Display.StatusLine("SAVING DEF FILE... ");
-  CommandChangesMade = 0;
 
+  bool saved = false;
   {
-    filework::SavedDir back(CommandMallocError);
     filework::WorkBuffer Line1(100, CommandMallocError);
     // The file goes into POV-Ray's directory or nowhere.
-    if (filework::GoTo(FileMan.POVExePath)) {
-      if (FILE* f = dos_fopen(DefFileName, "w")) {
-        WriteOptions(*this, f, Line1.get());
-        std::fclose(f);
-      }
-    }
+    saved = filework::SaveFile(
+        FileMan.POVExePath, DefFileName,
+        [this, &Line1](FILE* f) { WriteOptions(*this, f, Line1.get()); }, CommandMallocError);
   }
-
-  RecordInHistory();
+  // A set whose file could not be saved still has its changes: they are
+  // offered for saving again before they could be lost. Only a file that is
+  // there goes into the history that the next start reloads.
+  CommandChangesMade = saved ? 0 : 1;
+  if (saved) RecordInHistory();
   FileMan.PaintFileWindow();
   mouse.SetGraphicsCursor(gdef);
 }
@@ -275,11 +285,18 @@ void TCommand::LoadDef() {
     // one, the directory that was current stays so.
     filework::SavedDir back(CommandMallocError, FileMan.CurrentPath);
     if (filework::GoTo(FileMan.POVExePath)) {
-      if (FILE* f = dos_fopen(DefFileName, "r")) {
+      // Read as bytes: a Ctrl-Z, which would end a text stream there, is taken
+      // as a blank, so the switches after it are read and written back at the
+      // next save rather than lost. A CR before a line end is glued to the
+      // line's last piece, which is dropped with it as in a text stream.
+      if (FILE* f = dos_fopen(DefFileName, "rb")) {
         // A line is read in pieces of at most 198 characters; the pieces of one
         // line are one text, so a switch across a piece boundary stays whole.
         Switches switches;
         while (std::fgets(Line1.get(), 199, f) != nullptr) {
+          for (char* p = Line1.get(); *p != '\0'; ++p) {
+            if (*p == kCtrlZ) *p = ' ';
+          }
           switches.Feed(*this, Line1.get());
           std::size_t n = std::strlen(Line1.get());
           if (n > 0 && Line1.get()[n - 1] == '\n') switches.Drop();

@@ -374,7 +374,7 @@ void TCommand::ChangeOutputFile() {
   const FixedString<13> PreviousValue = OutputFileName;
   Display.StatusLine("ENTER NEW OUTPUT FILE NAME - RT. CLICK CANCELS ");
   char TempString[21] = {};
-  if (GetGrString(TempString, 8, 288, 245, Display.FColor1, Display.CColor2, 3) == 0 &&
+  if (GetGrString(TempString, 8, 288, 245, Display.FColor1, Display.CColor2, kFileNameChars) == 0 &&
       TempString[0] != '\0') {
     OutputFileName = TempString;
     SetExtension(OutputFileName.data(), OutputFileName.capacity() + 1, OutputFileString);

@@ -13,6 +13,17 @@
 
 using namespace platform;
 
+FixedString<100> TCommand::* const kLibrarySlots[10] = {
+    &TCommand::LibraryPath1, &TCommand::LibraryPath2, &TCommand::LibraryPath3,
+    &TCommand::LibraryPath4, &TCommand::LibraryPath5, &TCommand::LibraryPath6,
+    &TCommand::LibraryPath7, &TCommand::LibraryPath8, &TCommand::LibraryPath9,
+    &TCommand::LibraryPath10};
+
+void (TCommand::* const kShowLibs[10])() = {
+    &TCommand::ShowLib1, &TCommand::ShowLib2, &TCommand::ShowLib3, &TCommand::ShowLib4,
+    &TCommand::ShowLib5, &TCommand::ShowLib6, &TCommand::ShowLib7, &TCommand::ShowLib8,
+    &TCommand::ShowLib9, &TCommand::ShowLib10};
+
 void TCommand::SetDefaults() {
   mouse.SetGraphicsCursor(hourglass);
   // An installed POV-Ray 1.0 knows only its own switches, so a fresh set for it
@@ -68,6 +79,14 @@ void TCommand::SetDefaults() {
   OutputFileString = ".TGA";
   mouse.SetGraphicsCursor(gdef);
   OutputFileNamePath.clear();
+}
+
+void TCommand::New() {
+  if (!OfferDefSave()) return;  // changes that could not be saved stay
+  SetDefaults();
+  Display.Screen();
+  ShowMenu();
+  FileMan.PaintFileWindow();
 }
 
 void TCommand::CheckHeightAndWidth() {

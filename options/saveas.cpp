@@ -77,14 +77,10 @@ void TCommand::ChangeSaveAs() {
   EraseSaveAs();
   mouse.Hide();
   char TempString[9 + 1] = {};
-  if (GetGrString(TempString, 8, 337, 184, Display.FColor1, Display.MColor2, 3) == 0) {
-    // Only a name: a typed drive or directory and the typed extension are
-    // dropped, the extension is always ".DEF".
-    const char* name = TempString;
-    for (const char* p = TempString; *p != '\0'; ++p) {
-      if (*p == '\\' || *p == ':') name = p + 1;
-    }
-    FixedString<9> base = name;
+  if (GetGrString(TempString, 8, 337, 184, Display.FColor1, Display.MColor2, kFileNameChars) == 0) {
+    // Only a name: the typed extension is dropped, the extension is always
+    // ".DEF".
+    FixedString<9> base = TempString;
     if (char* point = std::strchr(base.data(), '.')) *point = '\0';
     if (base.empty()) {
       DefFileName = PreviousValue;  // nothing left to name a file by
@@ -129,15 +125,25 @@ void TCommand::DefSaveYNC() {
   if (save) SaveDef();
 }
 
-void TCommand::ConfigSaveYNC() {
+bool TCommand::OfferDefSave() {
+  if (CommandChangesMade == 1) DefSaveYNC();
+  return CommandChangesMade != 1;
+}
+
+bool TCommand::ConfigSaveYNC() {
   TDialog Prompt(215, 217, 260, 75);
   const TButton Buttons[] = {
       {227, 260, 70, 20, "YES"}, {310, 260, 70, 20, "NO"}, {393, 260, 70, 20, "CANCEL"}};
   const int answer = AskToSave(Prompt, "SAVE CONFIGURATION?", 260, Buttons);
-  if (answer == 0) FileMan.SaveCFG();
-  if (answer != 2) {
+  bool saved = true;
+  if (answer == 0) {
+    FileMan.SaveCFG();  // a save that fails has said so and left the flag set
+    saved = ConfigChangesMade == 0;
+  }
+  if (answer == 1 || (answer == 0 && saved)) {
     Quit = 1;
     ConfigChangesMade = 0;
   }
   Prompt.Close();
+  return saved;
 }

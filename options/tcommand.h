@@ -68,6 +68,8 @@ class TCommand {
 
   // --- Operations. ---
   void SetDefaults();
+  // "NEW": offers to save a changed set, then the defaults on a fresh screen.
+  void New();
   void CheckHeightAndWidth();
   [[noreturn]] void MallocError();
 
@@ -81,13 +83,21 @@ class TCommand {
   void EntryErrorStartGEnd();
   void EntryErrorEndLStart();
 
-  // The option file.
+  // The option file. A file that cannot be saved is named in a message box,
+  // the old file stays and CommandChangesMade is left at 1: the set is not
+  // saved; after a save that worked it is 0.
   void SaveDef();
   void LoadDef();
   void ParseLine(const char* LN);        // one line of switches
   void SetTempToVariable(const char* T);  // one switch
 
   // Typed entry on the graphics screen: 0 accepted (non-empty), 2 cancelled.
+  // `type` is the character set: whole numbers (1), decimal numbers (2),
+  // names, paths, masks and texts (3), and file names (4): only what a DOS
+  // file name holds and the point before its extension, so no blank,
+  // wildcard, drive or directory can be typed into a name.
+  static constexpr int kWholeNumberChars = 1, kDecimalChars = 2, kTextChars = 3,
+                       kFileNameChars = 4;
   int GetGrString(char* inputString, int Length, int x, int y, int FC, int BC, int type);
   int GetGrChar(int Col, int BCC);
   void DoCursor(int on, int color, int BKColor);
@@ -97,8 +107,18 @@ class TCommand {
   void ChangeSaveAs();
   void ShowSaveAs();
   void EraseSaveAs();
+  // "SAVE DEF FILE?": "YES" saves (a save that fails leaves
+  // CommandChangesMade at 1), "NO" drops the changes.
   void DefSaveYNC();
-  void ConfigSaveYNC();
+  // Before the option set is replaced or the system ends: the prompt, while
+  // the set has unsaved changes. False when "YES" could not save the file (the
+  // message box said so): the caller then keeps the set and the system runs on.
+  bool OfferDefSave();
+  // "SAVE CONFIGURATION?": "YES" saves and "NO" drops the changes, both set
+  // Quit; "CANCEL" changes nothing. False when "YES" could not save the
+  // configuration: then Quit stays as it was and the changes stay unsaved, so
+  // the system runs on.
+  bool ConfigSaveYNC();
 
   // The form.
   void ShowMenu();
@@ -219,6 +239,12 @@ class TCommand {
   void OptionsMenu();
   void ConfigMenu();
   void HelpMenu();
+  // Fills (x, y)-(xx, yy) in Shadow and writes Words at (xxx, yyy) in MColor1.
+  void HighlightMenuItem(int x, int y, int xx, int yy, int xxx, int yyy, const char* Words);
 };
 
 extern TCommand& Command;
+
+// The ten library paths and the painters of their fields, slot n at index n - 1.
+extern FixedString<100> TCommand::* const kLibrarySlots[10];
+extern void (TCommand::* const kShowLibs[10])();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "files/filework.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
 #include "platform/backend.h"
@@ -24,6 +25,22 @@ const char kWholeNumbers[] = "1234567890";
 const char kDecimalNumbers[] = "1234567890.";
 const char kNamesAndPaths[] =
     "1234567890:.\\ -@_!?abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$*%^&#~";
+// What a DOS file name may hold, and the point before an extension.
+const char kDosNames[] =
+    "1234567890.-@_!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$%^&#~'(){}`";
+
+// Whether a typed character belongs to the set of `type`. A file name takes
+// the characters of names and paths that a DOS file name can hold, and the
+// point before its extension.
+bool InSet(int type, int c) {
+  if (c <= 0 || c > 127) return false;
+  const bool fileName = type == TCommand::kFileNameChars;
+  const char* set = type == TCommand::kDecimalChars                ? kDecimalNumbers
+                    : type == TCommand::kTextChars || fileName ? kNamesAndPaths
+                                                                   : kWholeNumbers;
+  if (std::strchr(set, c) == nullptr) return false;
+  return !fileName || c == '.' || filework::NameChar(static_cast<char>(c));
+}
 
 // The longest entry any field asks for is 65 characters; this is room to spare.
 constexpr int kLongestEntry = 127;
@@ -52,7 +69,6 @@ class Blink {
 int TCommand::GetGrString(char* inputString, int Length, int x, int y, int FC, int BC, int type) {
   while (kbhit()) getch();
 
-  const char* TYPE = type == 2 ? kDecimalNumbers : type == 3 ? kNamesAndPaths : kWholeNumbers;
   if (Length > kLongestEntry) Length = kLongestEntry;
   char TempString[kLongestEntry + 1] = {};
   int LetterPosition[kLongestEntry + 2] = {};
@@ -114,7 +130,7 @@ int TCommand::GetGrString(char* inputString, int Length, int x, int y, int FC, i
           // An extended key (a cursor or function key) is no character: its
           // scan code that follows is passed over with it.
           if (kbhit()) getch();
-        } else if (InputChar > 0 && std::strchr(TYPE, InputChar) != nullptr) {
+        } else if (InSet(type, InputChar)) {
           TempString[CurrentLetter - 1] = InputCharStr[0];
           setcolor(FC);
           LetterPosition[CurrentLetter] = getx();

@@ -271,6 +271,7 @@ bool dos_mount_table(const std::string& home, std::vector<std::string>* refused)
   const std::string table = join(home, "mounts");
   std::ifstream in(table);
   if (!in) return false;
+  dosfs::load_name_table(join(home, "names"));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -326,6 +327,7 @@ void dos_unmount_all() {
   for (Drive& d : dos.drives) d = Drive{};
   dos.current = start_drive(dos);
   dosfs::invalidate_all();
+  dosfs::drop_name_table();
 }
 
 std::string dos_mount_root(char letter) {

@@ -41,9 +41,11 @@ struct ffblk {
 // being relative to the home; '#' starts a comment. A line whose directory is
 // not there (or is no directory) mounts nothing; what it says is added to
 // *refused (when given). Returns false (and leaves no drives) when the file
-// cannot be read.
+// cannot be read. The DOS names remembered across runs are kept in
+// "<home>/names" from then on.
 bool dos_mount_table(const std::string& home, std::vector<std::string>* refused = nullptr);
 void dos_mount(char letter, const std::string& host_dir);  // tests and the launcher
+// No drives, and DOS names remembered in memory only.
 void dos_unmount_all();
 std::string dos_mount_root(char letter);  // "" when not mounted
 
@@ -71,7 +73,10 @@ bool dos_wildcard_match(const char* mask, const char* name83);
 
 // --- Names. ---
 // The 8.3 names of the entries of a host directory, in host-name order: each
-// entry's host name and DOS name. Stable across runs, unique in the directory.
+// entry's host name and DOS name. Unique in the directory; an alias, once
+// given, names the same file as long as it is there, across runs (the rules
+// are in dos_internal.h). A file we may execute whose name has no extension
+// is a program, named NAME.EXE.
 struct DosName {
   std::string host;
   std::string dos;

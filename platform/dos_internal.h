@@ -1,8 +1,11 @@
 // Pieces the DOS file services share among their source files: the 8.3 names
-// of a host directory (cached) and small path helpers. Not for the system.
+// of a host directory (cached), the table of names remembered across runs,
+// and small path helpers. Not for the system.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,7 +20,8 @@ struct Entry {
   std::string host;  // the host name
   std::string dos;   // its 8.3 name, upper case
   bool directory = false;
-  bool hidden = false;  // host name starts with "."
+  bool hidden = false;   // host name starts with "."
+  bool program = false;  // a file we may execute whose name has no extension
 };
 
 // A host directory's entries, sorted bytewise by host name.
@@ -37,8 +41,76 @@ std::shared_ptr<const Listing> list_dir(const std::string& host_dir);
 void invalidate(const std::string& host_dir);
 void invalidate_all();
 
-// The DOS names of host names sorted bytewise, index for index.
+// --- Names remembered across runs. ---
+//
+// A host name that fits 8.3 is its own DOS name; so is NAME.EXE for a
+// program NAME. Every other entry gets an alias BASE~N.EXT, N the lowest
+// number free in its directory, and the alias is remembered in the name
+// table, kept in the home: from then on it names that file (known by its
+// name in its directory) for as long as the file is there, whatever comes
+// and goes beside it. A file found gone keeps its alias reserved, so that no
+// other file is handed it, for kForgetAfterDays days; if it comes back
+// meanwhile it has its alias again. After that the alias is forgotten and
+// its number free. A file that really has the name of a reserved alias takes
+// it (the reservation gives way). Of two files whose own names differ only in
+// case the one that held the name keeps it (the one that came first when
+// that is not known; the first in host-name order when that is not known
+// either), and from then on the holder is remembered too. A file
+// that becomes a program or stops being one (its mode changed) is named
+// anew, as its extension changes.
+
+constexpr uint32_t kForgetAfterDays = 30;
+
+struct Remembered {
+  std::string dos;
+  uint32_t missing_since = 0;  // day the file was first found gone; 0 while it is there
+  uint64_t seen = 0;           // the naming that last found it (not kept on disk)
+};
+// The names remembered in one directory, by host name.
+using DirNames = std::unordered_map<std::string, Remembered>;
+
+struct NameTable {
+  std::string file;  // host path of the table; "" keeps it in memory only
+  std::unordered_map<std::string, DirNames> dirs;  // real host directory -> its names
+  uint64_t namings = 0;    // counter for Remembered::seen
+  uint32_t fixed_day = 0;  // the day number to use instead of the clock (tests); 0: the clock
+  bool failure_said = false;
+};
+
+// Today as a day number (days since 1970).
+uint32_t name_day();
+
+// What is known of a directory's past when two files want one name.
+struct NamingHistory {
+  const Listing* previous = nullptr;  // the last listing of the directory
+  // Whether host file a came into the directory before host file b (false
+  // when unknown).
+  std::function<bool(const std::string& a, const std::string& b)> older;
+};
+
+// Names the entries of a directory, sorted bytewise by host name: sets each
+// Entry::dos from the names remembered for the directory, remembering new
+// aliases and files found gone. Returns whether `remembered` changed.
+bool assign_names(std::vector<Entry>& entries, DirNames& remembered, uint32_t today,
+                  const NamingHistory& history = {}, uint64_t naming = 1);
+// The DOS names of host names (files, no programs) sorted bytewise, index for
+// index, with nothing remembered.
 std::vector<std::string> assign_names(const std::vector<std::string>& sorted_hosts);
+
+// The table of the machine: loaded from a file (a missing, torn or garbled
+// file quietly gives what can be read of it; directories that are gone
+// count their files as gone), dropped (memory only), saved whole (false when
+// the file could not be written; the table stays in memory).
+void load_name_table(const std::string& file);
+void drop_name_table();
+bool save_name_table();
+// The names remembered for a host directory (its real path is the key).
+DirNames& remembered_names(const std::string& host_dir);
+
+// The table's file format, read and written. Reading never fails: lines that
+// cannot be read are left out, and so is a last line without its line end.
+std::string name_table_text(const NameTable& table);
+void parse_name_table(const std::string& text, NameTable* table);
 
 // Characters a DOS file name may hold (besides the one dot).
 bool legal_char(unsigned char c);

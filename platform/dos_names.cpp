@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "platform/dos.h"
@@ -56,7 +57,7 @@ std::string join(const std::string& dir, const std::string& name) {
 namespace {
 
 // The first `limit` legal characters of s, upper-cased.
-std::string legal_prefix(const std::string& s, std::size_t limit) {
+std::string legal_prefix(std::string_view s, std::size_t limit) {
   std::string out;
   for (unsigned char c : s) {
     if (out.size() >= limit) break;
@@ -65,29 +66,154 @@ std::string legal_prefix(const std::string& s, std::size_t limit) {
   return upper(out);
 }
 
+// A host name without its leading dots.
+std::string_view undotted(const std::string& host) {
+  std::string_view s = host;
+  const std::size_t first = s.find_first_not_of('.');
+  return first == std::string_view::npos ? std::string_view() : s.substr(first);
+}
+
+// The extension a DOS name of the entry has: "EXE" for a program, else the
+// legal part of the host name's extension.
+std::string dos_extension(const Entry& e) {
+  if (e.program) return "EXE";
+  const std::string_view s = undotted(e.host);
+  const std::size_t dot = s.rfind('.');
+  return dot == std::string_view::npos ? "" : legal_prefix(s.substr(dot + 1), 3);
+}
+
+std::string_view extension_of(const std::string& dos) {
+  const std::size_t dot = dos.find('.');
+  return dot == std::string::npos ? std::string_view() : std::string_view(dos).substr(dot + 1);
+}
+
+// The entry's own DOS name: the host name when it fits 8.3, NAME.EXE for a
+// program NAME of up to 8 legal characters; "" when it needs an alias.
+std::string own_name(const Entry& e) {
+  if (e.program) {
+    if (e.host.size() > 8 || e.host.empty() || e.host[0] == '.') return "";
+    for (unsigned char c : e.host) {
+      if (!legal_char(c)) return "";
+    }
+    return upper(e.host) + ".EXE";
+  }
+  return fits_83(e.host) ? upper(e.host) : "";
+}
+
 }  // namespace
 
-std::vector<std::string> assign_names(const std::vector<std::string>& hosts) {
-  std::vector<std::string> names(hosts.size());
-  std::unordered_set<std::string> taken;
-  taken.reserve(hosts.size() * 2);
-  // First every name that fits keeps its own form, so that no alias can take
-  // a name that a fitting entry needs. Of two case twins the first wins.
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
-    if (!fits_83(hosts[i])) continue;
-    std::string up = upper(hosts[i]);
-    if (taken.insert(up).second) names[i] = std::move(up);
+uint32_t name_day() {
+  const NameTable& t = machine().names.table;
+  if (t.fixed_day != 0) return t.fixed_day;
+  return static_cast<uint32_t>(time(nullptr) / 86400);
+}
+
+bool assign_names(std::vector<Entry>& entries, DirNames& remembered, uint32_t today,
+                  const NamingHistory& history, uint64_t naming) {
+  bool changed = false;
+  std::size_t unnamed = 0;
+  // First the remembered names of the files that are there, while each is
+  // still of the kind it was named for.
+  for (Entry& e : entries) {
+    e.dos.clear();
+    auto it = remembered.find(e.host);
+    if (it != remembered.end()) {
+      Remembered& r = it->second;
+      if (extension_of(r.dos) == dos_extension(e)) {
+        e.dos = r.dos;
+        r.seen = naming;
+        if (r.missing_since != 0) {
+          r.missing_since = 0;
+          changed = true;
+        }
+        continue;
+      }
+      remembered.erase(it);
+      changed = true;
+    }
+    ++unnamed;
   }
-  // Then the aliases BASE~N.EXT. Numbers only grow for one base and extension,
-  // so the next number to try is remembered per pair.
+  // The files that are gone: their names stay reserved for a while.
+  std::unordered_map<std::string, std::string> reserved;  // DOS name -> host name
+  for (auto it = remembered.begin(); it != remembered.end();) {
+    Remembered& r = it->second;
+    if (r.seen == naming) {
+      ++it;
+      continue;
+    }
+    if (r.missing_since == 0) {
+      r.missing_since = today;
+      changed = true;
+    } else if (today >= r.missing_since && today - r.missing_since >= kForgetAfterDays) {
+      it = remembered.erase(it);
+      changed = true;
+      continue;
+    }
+    if (unnamed > 0) reserved.emplace(r.dos, it->first);
+    ++it;
+  }
+  if (unnamed == 0) return changed;
+
+  std::unordered_set<std::string> taken;
+  taken.reserve(entries.size() * 2);
+  for (const Entry& e : entries) {
+    if (!e.dos.empty()) taken.insert(e.dos);
+  }
+  // Then every entry that has an own name keeps it, so that no alias can take
+  // a name that a fitting entry needs.
+  std::unordered_map<std::string, std::size_t> owner;  // own name -> entry given it here
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    Entry& e = entries[i];
+    if (!e.dos.empty()) continue;
+    std::string own = own_name(e);
+    if (own.empty()) continue;
+    if (taken.count(own)) {
+      auto o = owner.find(own);
+      if (o == owner.end()) continue;  // a remembered alias has it: e gets one too
+      // Case twins: the one that held the name keeps it, else the one that
+      // came first; the holder is remembered from now on.
+      const Entry& other = entries[o->second];
+      const Entry* before = history.previous ? history.previous->find_host(e.host) : nullptr;
+      const Entry* other_before =
+          history.previous ? history.previous->find_host(other.host) : nullptr;
+      const bool e_held = before && before->dos == own;
+      const bool other_held = other_before && other_before->dos == own;
+      if (e_held || (!other_held && history.older && history.older(e.host, other.host))) {
+        entries[o->second].dos.clear();
+        e.dos = own;
+        o->second = i;
+      }
+      const std::size_t holder = o->second;
+      Remembered& r = remembered[entries[holder].host];
+      if (r.dos != own) {
+        r.dos = own;
+        r.missing_since = 0;
+        changed = true;
+      }
+      r.seen = naming;
+      continue;
+    }
+    // A reservation gives way to a file that really has the name.
+    auto res = reserved.find(own);
+    if (res != reserved.end()) {
+      remembered.erase(res->second);
+      reserved.erase(res);
+      changed = true;
+    }
+    taken.insert(own);
+    e.dos = std::move(own);
+    owner.emplace(e.dos, i);
+  }
+  // Then the aliases BASE~N.EXT, N the lowest number free. Numbers only grow
+  // for one base and extension, so the next number to try is remembered per
+  // pair.
   std::unordered_map<std::string, unsigned long> next_number;
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
-    if (!names[i].empty()) continue;
-    std::string s = hosts[i];
-    s.erase(0, s.find_first_not_of('.'));  // all of it when only dots
-    const std::size_t dot = s.rfind('.');
+  for (Entry& e : entries) {
+    if (!e.dos.empty()) continue;
+    const std::string_view s = undotted(e.host);
+    const std::size_t dot = e.program ? std::string_view::npos : s.rfind('.');
     std::string base = legal_prefix(s.substr(0, dot), 6);
-    const std::string ext = dot == std::string::npos ? "" : legal_prefix(s.substr(dot + 1), 3);
+    const std::string ext = dos_extension(e);
     if (base.empty()) base = "_";
     const std::string key = base + "/" + ext;
     unsigned long n = next_number.count(key) ? next_number[key] : 1;
@@ -97,13 +223,25 @@ std::vector<std::string> assign_names(const std::vector<std::string>& hosts) {
       const std::size_t room = digits.size() < 7 ? 7 - digits.size() : 0;
       std::string candidate = base.substr(0, std::min(base.size(), room)) + "~" + digits;
       if (!ext.empty()) candidate += "." + ext;
-      if (taken.insert(candidate).second) {
-        names[i] = std::move(candidate);
+      if (reserved.count(candidate) == 0 && taken.insert(candidate).second) {
+        e.dos = std::move(candidate);
         break;
       }
     }
     next_number[key] = n + 1;
+    remembered[e.host] = Remembered{e.dos, 0, naming};
+    changed = true;
   }
+  return changed;
+}
+
+std::vector<std::string> assign_names(const std::vector<std::string>& hosts) {
+  std::vector<Entry> entries(hosts.size());
+  for (std::size_t i = 0; i < hosts.size(); ++i) entries[i].host = hosts[i];
+  DirNames remembered;
+  assign_names(entries, remembered, 1);
+  std::vector<std::string> names(hosts.size());
+  for (std::size_t i = 0; i < hosts.size(); ++i) names[i] = std::move(entries[i].dos);
   return names;
 }
 
@@ -142,7 +280,28 @@ bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-std::shared_ptr<Listing> read_dir(const std::string& host_dir) {
+// The key of a directory in the name table: its real path, so that every
+// way to it gives the same names.
+std::string table_key(const std::string& host_dir) {
+  char* real = realpath(host_dir.c_str(), nullptr);
+  if (!real) return host_dir;
+  std::string key = real;
+  free(real);
+  return key;
+}
+
+// When a file came into being, in nanoseconds; -1 when the file system does
+// not tell.
+int64_t born(const std::string& path) {
+  struct statx sx;
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
+      (sx.stx_mask & STATX_BTIME) == 0) {
+    return -1;
+  }
+  return static_cast<int64_t>(sx.stx_btime.tv_sec) * 1'000'000'000 + sx.stx_btime.tv_nsec;
+}
+
+std::shared_ptr<Listing> read_dir(const std::string& host_dir, const Listing* previous) {
   const int dfd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return nullptr;
   DIR* dir = fdopendir(dfd);
@@ -154,28 +313,44 @@ std::shared_ptr<Listing> read_dir(const std::string& host_dir) {
   while (dirent* d = readdir(dir)) {
     const char* n = d->d_name;
     if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+    // What a whole-file write has not yet renamed into place is no file yet.
+    if (std::strncmp(n, common::kLeftoverPrefix, std::strlen(common::kLeftoverPrefix)) == 0) continue;
     Entry e;
     e.host = n;
     e.hidden = n[0] == '.';
+    bool regular = d->d_type == DT_REG;
     if (d->d_type == DT_DIR) {
       e.directory = true;
     } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
       // A link counts as what it points to.
       struct stat st;
-      e.directory = fstatat(dfd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      const bool known = fstatat(dfd, n, &st, 0) == 0;
+      e.directory = known && S_ISDIR(st.st_mode);
+      regular = known && S_ISREG(st.st_mode);
+    }
+    // A file we may execute whose name has no extension is a program.
+    if (regular && !undotted(e.host).empty() && undotted(e.host).find('.') == std::string_view::npos) {
+      e.program = faccessat(dfd, n, X_OK, 0) == 0;
     }
     listing->entries.push_back(std::move(e));
   }
   closedir(dir);
   std::sort(listing->entries.begin(), listing->entries.end(),
             [](const Entry& a, const Entry& b) { return a.host < b.host; });
-  std::vector<std::string> hosts;
-  hosts.reserve(listing->entries.size());
-  for (const Entry& e : listing->entries) hosts.push_back(e.host);
-  std::vector<std::string> names = assign_names(hosts);
-  listing->by_dos.reserve(names.size() * 2);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    listing->entries[i].dos = std::move(names[i]);
+  NamingHistory history;
+  history.previous = previous;
+  history.older = [&host_dir](const std::string& a, const std::string& b) {
+    const int64_t born_a = born(join(host_dir, a));
+    const int64_t born_b = born(join(host_dir, b));
+    return born_a >= 0 && born_b >= 0 && born_a < born_b;
+  };
+  NameTable& table = name_cache.table;
+  if (assign_names(listing->entries, remembered_names(host_dir), name_day(), history,
+                   ++table.namings)) {
+    save_name_table();
+  }
+  listing->by_dos.reserve(listing->entries.size() * 2);
+  for (std::size_t i = 0; i < listing->entries.size(); ++i) {
     listing->by_dos.emplace(listing->entries[i].dos, i);
   }
   return listing;
@@ -201,7 +376,8 @@ std::shared_ptr<const Listing> list_dir(const std::string& host_dir) {
   }
   timespec read_at{};
   clock_gettime(CLOCK_REALTIME, &read_at);
-  std::shared_ptr<const Listing> listing = read_dir(host_dir);
+  const Listing* previous = it != c.end() ? it->second.listing.get() : nullptr;
+  std::shared_ptr<const Listing> listing = read_dir(host_dir, previous);
   if (!listing) {
     c.erase(host_dir);
     return nullptr;
@@ -227,6 +403,10 @@ std::shared_ptr<const Listing> list_dir(const std::string& host_dir) {
 
 void invalidate(const std::string& host_dir) { cache().erase(host_dir); }
 void invalidate_all() { cache().clear(); }
+
+DirNames& remembered_names(const std::string& host_dir) {
+  return name_cache.table.dirs[table_key(host_dir)];
+}
 
 }  // namespace dosfs
 

@@ -21,6 +21,7 @@ namespace platform {
 // Kept for the next program:
 //   - the backend: the window or script the machine is presented on, and
 //     its clock;
+//   - the table of remembered DOS names (kept in the home);
 //   - the mount table, the current drive and each drive's current directory:
 //     DOS keeps them for the machine, not for a process, so a batch file's
 //     "C:" and "cd\VEXDRAL" lines reach the program its next line starts;

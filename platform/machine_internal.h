@@ -14,7 +14,8 @@
 //   │            counts, ranges, ratios, shape, handler      (mousedrv.cpp)
 //   ├─ dos       the drives (mount and current directory of each), the
 //   │            current drive, open directory searches      (dos.cpp)
-//   └─ names     the cache of host directories' 8.3 names    (dos_names.cpp)
+//   └─ names     the cache of host directories' 8.3 names and the table
+//                of names remembered across runs   (dos_names.cpp, dos_nametable.cpp)
 //
 // Machine::reset (reset_machine in machine.h) says what a new DOS process
 // finds and what it keeps.
@@ -184,6 +185,7 @@ struct DosState {
 struct NameCache {
   std::unordered_map<std::string, dosfs::CachedListing> dirs;
   uint64_t use_counter = 0;
+  dosfs::NameTable table;  // the names remembered across runs
 };
 
 class Machine {

@@ -87,6 +87,7 @@ int WaitForButton(std::span<const TButton> Buttons, unsigned How) {
       continue;
     }
     if ((How & kRightCancels) && mouse.Pressed(1)) return kCancelled;
+    if (How & kRightDropped) mouse.Pressed(1);
   }
 }
 

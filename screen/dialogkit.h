@@ -90,6 +90,7 @@ enum : unsigned {
   kEscapeCancels = 2,  // Escape answers kCancelled; other keys are read and dropped
   kKeysDropped = 4,    // waiting keys are read and dropped
   kOtherPresses = 8,   // a left press on no button answers kOtherPress (else it is ignored)
+  kRightDropped = 16,  // a right press is read and dropped, so that no later wait sees it
 };
 // What WaitForButton answers besides the index of a button.
 enum : int { kOtherPress = -1, kCancelled = -2 };

@@ -36,6 +36,9 @@ class TDisplay {
 
   // The include-chain viewer of the scene file.
   void ViewIncludeChain();
+
+  // The colour scheme dialog.
+  void ChangeColor();
 };
 
 extern TDisplay& Display;

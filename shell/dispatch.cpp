@@ -275,10 +275,6 @@ void FileCheck() {
     Help.MainHelpLoop();
   } else if (mouse.InBox(11, 399, 70, 417)) {
     Display.PushButton(11, 399, 59, 20, "NEW");
-    if (c.CommandChangesMade == 1) c.DefSaveYNC();
-    c.SetDefaults();
-    Display.Screen();
-    c.ShowMenu();
-    FileMan.PaintFileWindow();
+    c.New();
   }
 }

@@ -107,6 +107,32 @@ void SingleClick() {
   Display.StatusLine(" ");
 }
 
+// Runs until Quit is set.
+void MainLoop() {
+  for (;;) {
+    ClearMouse();
+    if (Quit) {
+      // A final exit that nobody asked about (the window was closed) offers
+      // the changed configuration for saving, as "EXIT" does; "CANCEL", and a
+      // "YES" that could not save, go on with the system.
+      if (TrueExit == 1 && Command.ConfigChangesMade == 1) {
+        Quit = 0;
+        Command.ConfigSaveYNC();
+        if (!Quit) continue;
+      }
+      return;
+    }
+    if (!mouse.Pressed(0)) continue;
+    delay(250);
+    if (mouse.Pressed(0)) {
+      MainLoopRoutes.FileMaintDClick();
+      Display.StatusLine(" ");
+      continue;
+    }
+    SingleClick();
+  }
+}
+
 }  // namespace
 
 int shell::main() {
@@ -138,49 +164,37 @@ int shell::main() {
   FileMan.PaintFileWindow();
   mouse.Move(320, 240);
 
-  // The main loop.
-  for (;;) {
-    ClearMouse();
-    if (Quit) {
-      // A final exit that nobody asked about (the window was closed) offers
-      // the changed configuration for saving, as "EXIT" does; "CANCEL" goes
-      // on with the system.
-      if (TrueExit == 1 && Command.ConfigChangesMade == 1) {
-        Quit = 0;
-        Command.ConfigSaveYNC();
-        if (!Quit) continue;
-      }
-      break;
-    }
-    if (!mouse.Pressed(0)) continue;
-    delay(250);
-    if (mouse.Pressed(0)) {
-      MainLoopRoutes.FileMaintDClick();
-      Display.StatusLine(" ");
-      continue;
-    }
-    SingleClick();
+  // The main loop, and the offer to save changed options when it ends: a
+  // "YES" whose option file could not be saved (the message box said so)
+  // keeps the system running with its changes.
+  MainLoop();
+  while (!Command.OfferDefSave()) {
+    Quit = 0;
+    TrueExit = 1;
+    MainLoop();
   }
 
   // The exit path.
-  if (Command.CommandChangesMade == 1) Command.DefSaveYNC();
+  int status = 0;
   if (TrueExit == 1) {
-    const bool home = filework::GoTo(FileMan.VexdralPath);
-    bool written = false;
-    if (FILE* BATFILE = dos_fopen("E.BAT", "w")) {
-      std::fputs(" ", BATFILE);
-      written = std::fclose(BATFILE) == 0;
+    const bool written = filework::SaveFile(FileMan.VexdralPath, "E.BAT",
+                                            [](FILE* BATFILE) { std::fputs(" ", BATFILE); });
+    if (!written) {
+      // The old file may hold the launch that brought the system back: it
+      // must not run again after a final exit, so it goes if it can. Whatever
+      // is left, E.BAT is no final exit: the system ends with status 1, which
+      // ends the cycle of batch files before "START.BAT" reaches E.BAT.
+      filework::SavedDir back;
+      if (filework::GoTo(FileMan.VexdralPath)) dos_remove("E.BAT");
+      status = 1;
     }
-    // A failed write keeps the old file, which may hold the launch that
-    // brought the system back: it must not run again after a final exit.
-    if (!written && home) dos_remove("E.BAT");
-    mouse.Disable();
   }
+  // The pointer goes after the last message box the exit may show.
   FileMan.SaveLast();
   mouse.Disable();
   closegraph();
   filework::GoTo(FileMan.VexdralPath);
-  return 0;
+  return status;
 }
 
 namespace {

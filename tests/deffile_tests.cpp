@@ -467,12 +467,14 @@ TEST_F(DefFileTest, SavingLeavesTheWorkingDirectoryAndWritesOnlyInPovRaysDirecto
   EXPECT_FALSE(ReadFile(DefPath()).empty());
   EXPECT_TRUE(ReadFile(home_.file("WORK/DEFAULT.DEF")).empty());
 
-  // Without POV-Ray's directory nothing is written anywhere.
+  // Without POV-Ray's directory nothing is written anywhere; the message box
+  // says so and the changes stay unsaved.
   FileMan.POVExePath = "C:\\GONE";
   Command.DefFileName = "LOST.DEF";
   Command.CommandChangesMade = 1;
+  backend_->Click(backend_->clock + 200, 345, 270);  // "O.K." of the message box
   Command.SaveDef();
-  EXPECT_EQ(Command.CommandChangesMade, 0);
+  EXPECT_EQ(Command.CommandChangesMade, 1);
   EXPECT_TRUE(ReadFile(home_.file("WORK/LOST.DEF")).empty());
   ASSERT_NE(platform::dos_getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_STREQ(cwd, "C:\\WORK");
@@ -504,7 +506,9 @@ TEST_F(DefFileTest, SavingNeverFollowsALinkOutOfTheDrive) {
   fs::create_directory_symlink(outside.path(), home_.file("POV/AWAY"));
   FileMan.POVExePath = "C:\\POV\\AWAY";
   Command.DefFileName = "AWAY.DEF";
+  backend_->Click(backend_->clock + 200, 345, 270);  // "O.K." of the message box
   Command.SaveDef();
+  EXPECT_EQ(Command.CommandChangesMade, 1);
   EXPECT_FALSE(fs::exists(outside.file("AWAY.DEF")));
   EXPECT_EQ(platform::dos_fopen("C:\\POV\\AWAY\\AWAY.DEF", "w"), nullptr);
   EXPECT_EQ(errno, EACCES);
@@ -512,6 +516,49 @@ TEST_F(DefFileTest, SavingNeverFollowsALinkOutOfTheDrive) {
   std::FILE* f = platform::dos_fopen("C:\\POV\\AWAY\\VICTIM.TXT", "r");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
+}
+
+// A Ctrl-Z ends a DOS text stream; in an option file it stands between
+// switches, and what follows it is read and saved again, not lost.
+TEST_F(DefFileTest, WhatFollowsACtrlZIsReadAndSavedAgain) {
+  Load(" +H200\x1a +W300 +Q5\x1a+LC:\\A  \r\n +LC:\\B  \r\n\x1a\x1a");
+  EXPECT_EQ(Command.Height, 200);
+  EXPECT_EQ(Command.Width, 300);
+  EXPECT_EQ(Command.Quality, 5);
+  EXPECT_STREQ(Command.LibraryPath1, "C:\\A");
+  EXPECT_STREQ(Command.LibraryPath2, "C:\\B");
+  const std::string saved = Saved();
+  for (const char* kept : {" +W300 ", " +H200 ", " +Q5 ", " +LC:\\A  ", " +LC:\\B  "})
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << " in " << saved;
+}
+
+// A scene or picture path that is no DOS path (a colon that names no drive, a
+// line break or another control character) is passed over: the field keeps
+// what it had, and nothing the system cannot read back is written.
+TEST_F(DefFileTest, APathThatIsNoDosPathIsPassedOver) {
+  struct Case {
+    const char* token;
+    const char* dir;
+    const char* name;
+  } cases[] = {
+      {"+I:", "", "OBJECT.POV"},
+      {"+IA:B:C.POV", "", "OBJECT.POV"},
+      {"+I\\X:Y\\S.POV", "", "OBJECT.POV"},
+      {"+IC:\\A\rB.POV", "", "OBJECT.POV"},
+      {"+IC:\\SC\tENES\\S.POV", "", "OBJECT.POV"},
+      {"+IC:S.POV", "C:", "S.POV"},
+      {"+ID:\\SCENES\\S.POV", "D:\\SCENES", "S.POV"},
+  };
+  for (const Case& c : cases) {
+    Load(std::string(" ") + c.token + "  \r\n");
+    EXPECT_STREQ(Command.InputFileNamePath, c.dir) << c.token;
+    EXPECT_STREQ(Command.InputFileName, c.name) << c.token;
+    const std::string saved = Saved();
+    EXPECT_EQ(saved.find("\\:"), std::string::npos) << c.token << ": " << saved;
+    EXPECT_EQ(saved.find('\t'), std::string::npos) << c.token << ": " << saved;
+  }
+  Load(" +O: +OC:\\PIC\r.TGA  \r\n");
+  EXPECT_STREQ(Command.OutputFileName, "DATA.TGA");
 }
 
 TEST_F(DefFileTest, LoadingEndsInTheFileWindowsDirectory) {

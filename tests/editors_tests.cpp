@@ -249,7 +249,8 @@ TEST_F(EditorTest, OutputNameTakesTheExtensionOfItsType) {
     const char* want;
   } cases[] = {{1, ".TGA", "test.xyz", "TEST.TGA"},
                {3, ".RAW", "scene\r", "SCENE.RAW"},
-               {2, ".DMP", "a.b.c\r", "A.DMP"}};
+               {2, ".DMP", "a.b.c\r", "A.DMP"},
+               {1, ".TGA", "C:\\p i*?c\r", "CPIC.TGA"}};
   for (const auto& k : cases) {
     Command.OutputFileType = k.type;
     Command.OutputFileString = k.ext;

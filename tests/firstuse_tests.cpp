@@ -122,10 +122,15 @@ TEST_F(FirstUseTest, StartBatHasItsFiveLines) {
     EXPECT_EQ(ReadFile(home_.file(c.file)), c.want) << c.own;
     EXPECT_EQ(Cwd(), "C:\\POV") << c.own;
   }
-  // A directory that cannot be entered gets nothing, nor does any other.
+  // A directory that cannot be entered gets nothing, nor does any other; the
+  // message box says so.
   fs::remove(home_.file("START.BAT"));
   FileMan.VexdralPath = "C:\\MISSING";
+  int boxColour = -1;
+  backend_->At(backend_->clock + 100, [&] { boxColour = testsupport::PixelAt(230, 233); });
+  backend_->Click(backend_->clock + 200, kNotFoundOk[0], kNotFoundOk[1]);  // its "O.K."
   FileMan.SaveStartBat();
+  EXPECT_EQ(boxColour, Display.MColor2);
   EXPECT_FALSE(fs::exists(home_.file("START.BAT")));
   EXPECT_FALSE(fs::exists(home_.file("POV/START.BAT")));
 }
@@ -134,6 +139,7 @@ TEST_F(FirstUseTest, StartBatTellsTheMachineWhereItIs) {
   std::vector<std::string> told;
   platform::set_start_batch_hook([&told](const std::string& path) { told.push_back(path); });
   platform::dos_mkdir("C:\\MOVED");
+  backend_->Click(backend_->clock + 200, kNotFoundOk[0], kNotFoundOk[1]);  // "COULD NOT SAVE"
   for (const char* own : {"C:\\MOVED", "c:\\moved", "C:\\", "C:\\MISSING"}) {
     FileMan.VexdralPath = own;
     FileMan.SaveStartBat();

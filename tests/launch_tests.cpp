@@ -14,6 +14,7 @@
 
 #include "files/tfileman.h"
 #include "options/tcommand.h"
+#include "screen/tdisplay.h"
 #include "common/wholefile.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -131,15 +132,22 @@ TEST_F(LaunchTest, ARootlessDirectoryIsTakenFromItsDrivesCurrentDirectory) {
   }
 }
 
-TEST_F(LaunchTest, WhenEBatCannotBeWrittenTheSystemStillEndsForTheLaunch) {
+// The old E.BAT would run the launch before this one: the user stays in the
+// system instead, told by the message box.
+TEST_F(LaunchTest, WhenEBatCannotBeWrittenTheSystemRunsOn) {
   WriteFile(home_.file("VEXDRAL/E.BAT"), "C:\r\nOLD.EXE\r\n");
   FileMan.VexdralPath = "C:\\GONE";
+  int boxColour = -1;
+  backend_->At(backend_->clock + 100, [&] { boxColour = testsupport::PixelAt(230, 233); });
+  backend_->Click(backend_->clock + 200, 345, 270);  // the box's "O.K."
   FileMan.RunPOV();
+  EXPECT_EQ(boxColour, Display.MColor2) << "the message box was up";
   EXPECT_EQ(EBat(), "C:\r\nOLD.EXE\r\n");
   EXPECT_FALSE(fs::exists(home_.file("POV/E.BAT")));
   EXPECT_FALSE(fs::exists(home_.file("E.BAT")));
-  EXPECT_EQ(Quit, 1);
-  EXPECT_EQ(TrueExit, 0);
+  EXPECT_EQ(Quit, 0);
+  EXPECT_EQ(TrueExit, 1);
+  EXPECT_EQ(Cwd(), "C:\\POV");
 }
 
 TEST_F(LaunchTest, AChangedConfigurationIsOfferedForSavingBeforeTheLaunch) {
@@ -253,9 +261,19 @@ TEST_F(LaunchTest, AMissingOrShortSlFlLeavesWhatItDoesNotHold) {
   EXPECT_EQ(Now(), (History{"AVERYLONGNAM", "TWO.DEF", "3.DEF", "4.DEF", "5.DEF"}));
 
   FileMan.VexdralPath = "C:\\GONE";
+  backend_->Click(backend_->clock + 200, 345, 270);  // "O.K." of the message box
   FileMan.SaveLast();  // nothing written, nothing broken
   EXPECT_FALSE(fs::exists(home_.file("POV/SL.FL")));
   EXPECT_EQ(Cwd(), "C:\\POV");
+}
+
+// A line that no DOS file name holds (a bare CR, a blank, a drive) names no
+// option file: it never reaches E.BAT through the reloaded history.
+TEST_F(LaunchTest, AnSlFlLineThatIsNoFileNameLeavesItsEntryEmpty) {
+  WriteFile(home_.file("VEXDRAL/SL.FL"),
+            "A\rB.DEF\r\nMY SET.DEF\r\nC:X.DEF\r\nGOOD.DEF\r\nLONGFI~1.DEF\r\n");
+  FileMan.LoadLast();
+  EXPECT_EQ(Now(), (History{"", "", "", "GOOD.DEF", "LONGFI~1.DEF"}));
 }
 
 // --- The buttons on the main screen, through a whole start of the system. ---
@@ -387,6 +405,24 @@ TEST_F(CycleTest, ASystemThatDoesNotEndByItsExitPathEndsTheCycle) {
   EXPECT_EQ(Run("wait 10\n"), 3);
   EXPECT_EQ(Screen().find("last launch"), std::string::npos) << Screen();
   EXPECT_EQ(ReadFile(own_ + "E.BAT"), "ECHO the last launch again\r\n");
+}
+
+// A final exit in a home whose system directory cannot be written in says
+// so, and the cycle ends there: START.BAT does not go on to an E.BAT that is
+// no final exit ("Bad command or file name" when there is none).
+TEST_F(CycleTest, AFinalExitInAReadOnlyHomeEndsTheCycleWithoutRunningEBat) {
+  Configure();
+  ASSERT_FALSE(fs::exists(own_ + "E.BAT"));
+  int status = -1;
+  {
+    testsupport::ReadOnlyDir refusing(own_);
+    // EXIT, then "O.K." of the boxes for E.BAT and SL.FL.
+    status = Run("click 220 428\nwait 300\nclick 345 270\nwait 300\nclick 345 270\n");
+  }
+  EXPECT_EQ(status, 1) << err_;
+  EXPECT_FALSE(fs::exists(own_ + "E.BAT"));
+  EXPECT_EQ(Screen().find("Bad command"), std::string::npos) << Screen();
+  EXPECT_EQ(out_.find("Bad command"), std::string::npos) << out_;
 }
 
 TEST_F(CycleTest, BatchFilesThatOnlyHandOverToEachOtherAreStopped) {

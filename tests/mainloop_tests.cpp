@@ -191,9 +191,13 @@ TEST_F(MainLoopTest, AFinalExitThatCannotWriteEBatLeavesNoLaunchToRunAgain) {
       Quit = 1;
       TrueExit = 1;
     });
+    // "O.K." of the message boxes for E.BAT and SL.FL.
+    backend_->Click(2000, 345, 270);
+    backend_->Click(3000, 345, 270);
     status = RunSystem();
   }
-  EXPECT_EQ(status, 0);
+  // The status ends the cycle before START.BAT would look for E.BAT.
+  EXPECT_EQ(status, 1);
   const std::string path = home_.file("VEXDRAL/E.BAT");
   const std::string left = std::filesystem::exists(path) ? testsupport::ReadFile(path) : "";
   EXPECT_EQ(left.find("POVRAY"), std::string::npos) << left;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -166,17 +167,13 @@ class DirOutsideTmp {
   std::string path_;
 };
 
-// RUN POV renders a scene under the user's POV-Ray file-access policy,
-// enforced by the kernel: the scene writes in POV-Ray's own directory and in
-// /tmp, and nowhere else, however the option file names its picture.
-class SandboxedRenderTest : public ::testing::Test {
+// A home outside /tmp and outside the user's home, and a user whose POV-Ray
+// file-access policy is restricted, as Debian's: nothing of the home is
+// readable to POV-Ray but what VEXDRAL's sandbox of a render lets it read.
+class PolicyRenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!PovRayInstalled()) GTEST_SKIP() << "POV-Ray 3.7 (povray) is not installed";
-    if (host::landlock_abi() <= 0) {
-      GTEST_SKIP() << "this kernel has no Landlock (landlock_create_ruleset offers no ABI): "
-                      "POV-Ray's file-access rules cannot be enforced here";
-    }
     ASSERT_FALSE(base_.path().empty()) << "no directory can be made in /var/tmp";
     home_ = base_.path() + "/home";
     user_ = base_.path() + "/user";
@@ -197,6 +194,23 @@ class SandboxedRenderTest : public ::testing::Test {
     return RunQuietly({VEXDRAL_BINARY, "--headless", "--home", home_, "--script", tmp_.file(script)},
                       tmp_.file("out"), tmp_.file("err"));
   }
+  testsupport::TempDir tmp_;
+  DirOutsideTmp base_;
+  std::string home_, user_;
+};
+
+// RUN POV renders a scene under the user's POV-Ray file-access policy,
+// enforced by the kernel: the scene writes in POV-Ray's own directory and in
+// /tmp, and nowhere else, however the option file names its picture.
+class SandboxedRenderTest : public PolicyRenderTest {
+ protected:
+  void SetUp() override {
+    if (host::landlock_abi() <= 0) {
+      GTEST_SKIP() << "this kernel has no Landlock (landlock_create_ruleset offers no ABI): "
+                      "POV-Ray's file-access rules cannot be enforced here";
+    }
+    PolicyRenderTest::SetUp();
+  }
   // RUN POV on an option file for the scene; what POV-Ray and VEXDRAL said.
   std::string RunPov(const std::string& scene, const std::string& output) {
     const std::string pov = home_ + "/drive_c/POV/";
@@ -216,9 +230,6 @@ class SandboxedRenderTest : public ::testing::Test {
     return "#include \"colors.inc\"\r\ncamera { location <0, 0, -3> look_at 0 }\r\n"
            "light_source { <2, 4, -3> White }\r\nsphere { 0, 1 pigment { Red } }\r\n";
   }
-  testsupport::TempDir tmp_;
-  DirOutsideTmp base_;
-  std::string home_, user_;
 };
 
 TEST_F(SandboxedRenderTest, TheSceneWritesInPovRaysDirectoryAndTmpAndThePictureGoesWhereTheFormSays) {
@@ -262,6 +273,111 @@ TEST_F(SandboxedRenderTest, APictureNamingADirectoryIsRefused) {
             std::string::npos)
       << said;
   EXPECT_EQ(said.find("Render Statistics"), std::string::npos) << said;
+}
+
+// --- A render chosen in the file window. ---
+
+// The entries of a DOS directory as the file window lists them: the
+// directories first, each as "<NAME>" ("<NAME.EXT\\>"), then the files.
+std::vector<std::string> WindowListing(const std::string& dir) {
+  std::vector<std::string> dirs, files;
+  platform::ffblk ff;
+  const std::string mask = dir + "\\*.*";
+  for (int done = platform::dos_findfirst(mask.c_str(), &ff, platform::FA_DIREC); done == 0;
+       done = platform::dos_findnext(&ff)) {
+    const std::string name = ff.ff_name;
+    if (ff.ff_attrib & platform::FA_DIREC)
+      dirs.push_back("<" + name + (name.find('.') != std::string::npos ? "\\" : "") + ">");
+    else
+      files.push_back(name);
+  }
+  dirs.insert(dirs.end(), files.begin(), files.end());
+  return dirs;
+}
+
+// Where the file window draws an entry of its first page: "X Y" for a script.
+std::string EntryPlace(const std::vector<std::string>& listing, const std::string& entry) {
+  const auto it = std::find(listing.begin(), listing.end(), entry);
+  EXPECT_NE(it, listing.end()) << entry;
+  const int i = static_cast<int>(it - listing.begin());
+  EXPECT_LT(i, 48) << entry;
+  return std::to_string(i < 24 ? 20 : 140) + " " + std::to_string(97 + 12 * (i % 24));
+}
+
+// The user chooses the scene and a library directory in the file window,
+// saves and runs POV-Ray; the scene's include file is found only through
+// the library path, a directory whose host name is no DOS name, which POV-Ray
+// may read only because the sandbox of the render lets it read the library
+// paths.
+TEST_F(PolicyRenderTest, ASceneAndALibraryDirectoryChosenInTheFileWindowRenderAndComeBack) {
+  const std::string scenes = home_ + "/drive_c/POV/SCENES/";
+  fs::create_directory(scenes + "scene includes");
+  WriteFile(scenes + "scene includes/probe.inc", "#declare ProbeColour = rgb <1, 0, 0>;\r\n");
+  WriteFile(scenes + "LIBTEST.POV",
+            "#include \"probe.inc\"\r\ncamera { location <0, 0, -3> look_at 0 }\r\n"
+            "light_source { <2, 4, -3> rgb 1 }\r\n"
+            "sphere { 0, 1 pigment { color ProbeColour } finish { ambient 0.4 } }\r\n");
+
+  // Where the entries are, as the system's own DOS view of the home gives them.
+  testsupport::FreshMachine();
+  ASSERT_TRUE(platform::dos_mount_table(home_));
+  std::string alias;
+  for (const platform::DosName& n : platform::dos_names(scenes + "")) {
+    if (n.host == "scene includes") alias = n.dos;
+  }
+  ASSERT_FALSE(alias.empty());
+  ASSERT_NE(alias, "SCENE INCLUDES");
+  const std::vector<std::string> pov = WindowListing("C:\\POV");
+  const std::vector<std::string> inScenes = WindowListing("C:\\POV\\SCENES");
+  testsupport::FreshMachine();
+
+  const std::string before = tmp_.file("before.png"), back = tmp_.file("back.png");
+  WriteFile(tmp_.file("run"),
+            "dclick " + EntryPlace(pov, "<SCENES>") + "\n" +
+            "drag " + EntryPlace(inScenes, "LIBTEST.POV") + " 300 218\n" +
+            "drag " + EntryPlace(inScenes, "<" + alias + ">") + " 300 305\n" +
+            "click 100 408\n"   // SAVE
+            "snap " + before + "\n" +
+            "click 160 428\n"   // RUN POV
+            "wait 2000\nsnap " + back + "\n");
+  ASSERT_EQ(Vexdral("run"), 3) << ReadFile(tmp_.file("err"));
+  const std::string said = ReadFile(tmp_.file("out")) + ReadFile(tmp_.file("err"));
+
+  // The option file holds the scene and the library path as the form has
+  // them, in DOS form.
+  const std::string def = ReadFile(home_ + "/drive_c/POV/DEFAULT.DEF");
+  EXPECT_NE(def.find(" +IC:\\POV\\SCENES\\LIBTEST.POV "), std::string::npos) << def;
+  EXPECT_NE(def.find("\r\n +LC:\\POV\\SCENES\\" + alias + "  \r\n"), std::string::npos) << def;
+
+  // POV-Ray found the include file: the picture is there, red in the middle.
+  const std::string picture = ReadFile(home_ + "/drive_c/POV/DATA.TGA");
+  ASSERT_EQ(TargaSize(picture), std::make_pair(640, 480)) << said;
+  ASSERT_EQ(picture[2], 2) << "an uncompressed true-colour Targa";
+  const std::size_t middle = 18 + static_cast<unsigned char>(picture[0]) + (240 * 640 + 320) * 3;
+  const int blue = static_cast<unsigned char>(picture[middle]);
+  const int green = static_cast<unsigned char>(picture[middle + 1]);
+  const int red = static_cast<unsigned char>(picture[middle + 2]);
+  EXPECT_GT(red, 100) << said;
+  EXPECT_LT(green, 30);
+  EXPECT_LT(blue, 30);
+
+  // The system came back with the same form: the scene in the input file
+  // field, the directory in library slot 1.
+  std::vector<uint8_t> shotBefore, shotBack;
+  int w = 0, h = 0;
+  std::string error;
+  ASSERT_TRUE(platform::read_png_indexed(before, &shotBefore, &w, &h, &error)) << error;
+  ASSERT_TRUE(platform::read_png_indexed(back, &shotBack, &w, &h, &error)) << error;
+  EXPECT_TRUE(Region(shotBefore, 255, 60, 630, 440) == Region(shotBack, 255, 60, 630, 440))
+      << "the option form after the restart";
+  EXPECT_TRUE(Region(shotBefore, 9, 447, 112, 469) == Region(shotBack, 9, 447, 112, 469));
+  auto lit = [&](int l, int t, int r, int b) {
+    const std::vector<uint8_t> field = Region(shotBack, l, t, r, b);
+    return std::count(field.begin(), field.end(), 13);  // FColor1, the text of the fields
+  };
+  EXPECT_GT(lit(286, 213, 392, 223), 0) << "the input file field";
+  EXPECT_GT(lit(285, 303, 440, 311), 0) << "library slot 1";
+  EXPECT_EQ(lit(285, 316, 440, 324), 0) << "library slot 2";
 }
 
 // --- Every translated switch, given to POV-Ray 3.7 in one render. ---

@@ -1,6 +1,9 @@
 #include "tests/support.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "backends/png.h"
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -128,6 +132,39 @@ void FullDisk::Fill(unsigned long bytes) {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+namespace {
+
+// Turns the effective CAP_DAC_OVERRIDE of this thread on or off; whether it
+// was on before.
+bool DacOverride(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+  const bool was = (data[0].effective & bit) != 0;
+  if (on && (data[0].permitted & bit) != 0) {
+    data[0].effective |= bit;
+  } else if (!on) {
+    data[0].effective &= ~bit;
+  }
+  syscall(SYS_capset, &header, data);
+  return was;
+}
+
+}  // namespace
+
+ReadOnlyDir::ReadOnlyDir(std::string path) : path_(std::move(path)) {
+  struct stat st {};
+  if (stat(path_.c_str(), &st) == 0) old_mode_ = st.st_mode & 07777;
+  chmod(path_.c_str(), 0555);
+  had_override_ = DacOverride(false);
+}
+
+ReadOnlyDir::~ReadOnlyDir() {
+  if (had_override_) DacOverride(true);
+  chmod(path_.c_str(), old_mode_);
+}
+
 NoTerminal::NoTerminal() : null_(open("/dev/null", O_RDONLY)), stdin_(null_) { close(null_); }
 
 std::string ReadFile(const std::string& path) {
@@ -148,6 +185,34 @@ std::vector<uint8_t> Pixels() {
 }
 
 int PixelAt(int x, int y) { return platform::framebuffer()[y * platform::kScreenWidth + x]; }
+
+void SnapForLook(const std::string& name) {
+  const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
+  if (dir == nullptr || *dir == '\0') return;
+  platform::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
+                              platform::kScreenWidth, platform::kScreenHeight, nullptr);
+}
+
+bool PopupAt(int x, int y) {
+  return PixelAt(x, y) == 15 && PixelAt(x + 1, y + 1) == Display.MColor3 &&
+         PixelAt(x + 3, y + 3) == Display.MColor2;
+}
+
+int DifferingOutsideStatusLine(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int differing = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const int x = static_cast<int>(i % platform::kScreenWidth);
+    const int y = static_cast<int>(i / platform::kScreenWidth);
+    if (a[i] != b[i] && !(x >= 114 && x <= 628 && y >= 449 && y <= 467)) ++differing;
+  }
+  return differing;
+}
+
+std::string OptionFileText(const std::string& line) {
+  std::string s = " " + line + "  \r\n";
+  for (int i = 0; i < 10; i++) s += "  \r\n";
+  return s;
+}
 
 void FreshMachine() {
   platform::reset_machine();

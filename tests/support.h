@@ -140,6 +140,23 @@ class FullDisk {
   struct sigaction old_action_ {};
 };
 
+// A directory that cannot be written in while it lives (mode 0555), also
+// for a test run as root: the thread's power to write where the permissions
+// forbid it (CAP_DAC_OVERRIDE) is put aside meanwhile. Its mode comes back at
+// the end.
+class ReadOnlyDir {
+ public:
+  explicit ReadOnlyDir(std::string path);
+  ~ReadOnlyDir();
+  ReadOnlyDir(const ReadOnlyDir&) = delete;
+  ReadOnlyDir& operator=(const ReadOnlyDir&) = delete;
+
+ private:
+  std::string path_;
+  unsigned old_mode_ = 0;
+  bool had_override_ = false;
+};
+
 // Standard input from /dev/null while it lives: no terminal.
 class NoTerminal {
  public:
@@ -153,6 +170,15 @@ class NoTerminal {
 // The screen as a copy of the framebuffer.
 std::vector<uint8_t> Pixels();
 int PixelAt(int x, int y);
+// With VEXDRAL_TEST_SNAPS set, writes the screen (without the pointer) into
+// that directory as NAME.png, for a look.
+void SnapForLook(const std::string& name);
+// Whether the frame of a pop-up window has its top-left corner at (x, y).
+bool PopupAt(int x, int y);
+// How many pixels differ between two screens outside the status line.
+int DifferingOutsideStatusLine(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+// An option file of one option line and ten empty library lines.
+std::string OptionFileText(const std::string& line);
 
 // A fresh machine for a test: the one reset (platform/machine.h), and none of
 // what a reset keeps for the next program: no drive mounted, a blank text

@@ -107,6 +107,43 @@ TEST_F(TextEntryTest, EndsAndCharacterSets) {
   }
 }
 
+// Names typed for files take only what a DOS 8.3 name holds, and the point
+// before the extension; anything else is refused at the key.
+TEST_F(TextEntryTest, FileNamesTakeOnlyTheCharactersOfADosName) {
+  const int type = TCommand::kFileNameChars;
+  std::vector<int> printable;
+  for (int c = 32; c < 127; c++) printable.push_back(c);
+  char out[128];
+  Input(100, printable + std::vector<int>{kEnter});
+  ASSERT_EQ(Entry(120, type, out), 0);
+  EXPECT_STREQ(out, "!#$%&-.0123456789@ABCDEFGHIJKLMNOPQRSTUVWXYZ^_abcdefghijklmnopqrstuvwxyz~");
+
+  struct Refused {
+    int code;
+    const char* why;
+  };
+  const Refused refused[] = {
+      {' ', "a blank splits the POVRAY.EXE line of E.BAT"},
+      {'*', "a wildcard names no file"},
+      {'?', "a wildcard names no file"},
+      {'\\', "a directory"},
+      {':', "a drive"},
+      {'/', "a path separator"},
+      {'+', "a switch in an option file"},
+      {'"', "a quote"},
+      {'\t', "a control character"},
+      {0x1A, "the end of a DOS text"},
+      {0x7F, "a control character"},
+      {0xE9, "codes from 128 up"},
+  };
+  for (const Refused& r : refused) {
+    FreshSystem();
+    Input(100, {r.code, 'a', kEnter});
+    ASSERT_EQ(Entry(8, type, out), 0) << r.why;
+    EXPECT_STREQ(out, "a") << r.code << ": " << r.why;
+  }
+}
+
 TEST_F(TextEntryTest, KeysTypedBeforeTheEntryAreThrownAway) {
   platform::key_input('9');
   platform::key_input('8');
