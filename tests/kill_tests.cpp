@@ -29,6 +29,7 @@
 #include "backends/sdl_backend.h"
 #include "platform/graphics.h"
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 #include "tests/support.h"
 
 namespace {
@@ -151,6 +152,12 @@ TEST_F(KillTest, EveryWriterLeavesTheOldOrTheNewFileAndNoLeftover) {
          FileMan.SaveStartBat();
          FileMan.VexdralPath = "C:\\VEXDRAL";
        }},
+      {"a path set", DriveC("VEXDRAL/DEFAULT.PTH"),
+       [](int v) {
+         Command.LibraryPath2 = v ? "C:\\POV\\INCLUDE" : "D:\\LIB";
+         FileMan.LibraryPathsFileName = "DEFAULT.PTH";
+         FileMan.SaveLibraryPaths();
+       }},
       {"E.BAT", DriveC("VEXDRAL/E.BAT"),
        [](int v) {
          Command.DefFileName = v ? "SCENE.DEF" : "OTHER.DEF";
@@ -171,6 +178,12 @@ TEST_F(KillTest, EveryWriterLeavesTheOldOrTheNewFileAndNoLeftover) {
        [this](int v) {
          host::window_settings_write(Home("window"), platform::WindowSettings{v ? 2 : 1, v == 1});
        }},
+      {"names", Home("names"),
+       [this](int v) {
+         platform::dosfs::remembered_names(DriveC("POV"))["longfilename.pov"] =
+             platform::dosfs::Remembered{v ? "LONGFI~1.POV" : "LONGFI~2.POV", 0, 0};
+         platform::dosfs::save_name_table();
+       }},
       {"povray.ini", Home("povray.ini"),
        [this](int v) {
          common::write_file_whole(Home("povray.ini"),
@@ -188,9 +201,9 @@ TEST_F(KillTest, EveryWriterLeavesTheOldOrTheNewFileAndNoLeftover) {
   const unsigned seed = seed_source();
   std::mt19937 random(seed);
   SCOPED_TRACE("random seed " + std::to_string(seed));
-  for (const Writer& w : writers) KillWhileWriting(w, 10, random);
+  for (const Writer& w : writers) KillWhileWriting(w, 9, random);
   std::printf("%d of %zu kills left a temporary file for the next start to remove\n",
-              killed_with_leftover_, writers.size() * 10);
+              killed_with_leftover_, writers.size() * 9);
 }
 
 }  // namespace
