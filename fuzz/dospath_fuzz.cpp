@@ -15,6 +15,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 
 namespace {
 

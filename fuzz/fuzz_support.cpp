@@ -51,7 +51,8 @@ bool globals_built = false;
 }  // namespace
 
 const std::string& ScratchDir() {
-  static const std::string dir = [] {
+  // Never destroyed: it is removed by an exit handler.
+  static const std::string& dir = *new std::string([] {
     std::string templ = (fs::temp_directory_path() / "vexdral-fuzz-XXXXXX").string();
     if (!mkdtemp(templ.data())) {
       std::perror("vexdral fuzz: mkdtemp");
@@ -59,7 +60,7 @@ const std::string& ScratchDir() {
     }
     std::atexit(RemoveScratch);
     return templ;
-  }();
+  }());
   return dir;
 }
 
@@ -102,6 +103,11 @@ bool RunSystemAction(void (*action)(void*), void* context) {
 void WriteHostFile(const std::string& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteDosFile(const char* dos_path, const uint8_t* data, std::size_t size) {
+  WriteHostFile(platform::dos_host_path(dos_path),
+                std::string_view(reinterpret_cast<const char*>(data), size));
 }
 
 std::string ReadHostFile(const std::string& path) {

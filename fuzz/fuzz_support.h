@@ -40,6 +40,8 @@ bool RunSystem(Action action) {
 }
 
 void WriteHostFile(const std::string& path, std::string_view bytes);
+// The input as the file of a DOS path.
+void WriteDosFile(const char* dos_path, const uint8_t* data, std::size_t size);
 std::string ReadHostFile(const std::string& path);
 
 // Whether a host path lies lexically inside a directory (the directory itself

@@ -20,8 +20,7 @@ std::string Entries() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 8192) return 0;
   fuzzsupport::FreshSystem();
-  fuzzsupport::WriteHostFile(platform::dos_host_path(kHistory),
-                             std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzzsupport::WriteDosFile(kHistory, data, size);
   if (!fuzzsupport::RunSystem([] { FileMan.LoadLast(); })) return 0;
   const std::string read = Entries();
   if (!fuzzsupport::RunSystem([] { FileMan.SaveLast(); })) return 0;

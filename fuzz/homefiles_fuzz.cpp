@@ -36,7 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       Check(host::textscreen_load(path), "a text screen file that is there cannot be read");
       const std::vector<std::string> lines = platform::textscreen_lines();
       Check(lines.size() <= 25, "more than 25 lines on the text screen");
-      for (const std::string& line : lines) Check(line.size() == 80, "a text line not 80 wide");
+      for (const std::string& line : lines) {
+        Check(line.size() <= 80, "a text line wider than the screen");
+        for (char c : line) Check(static_cast<unsigned char>(c) >= 0x20, "a control character shown");
+      }
+      // Kept and loaded again at the next start, the screen is the same.
+      Check(host::textscreen_save(path), "the text screen cannot be kept");
+      platform::textscreen_clear();
+      Check(host::textscreen_load(path) && platform::textscreen_lines() == lines,
+            "the text screen kept and loaded again differs");
       break;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/dos.h"
+#include "platform/machine.h"
 
 namespace {
 

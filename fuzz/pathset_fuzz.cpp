@@ -25,8 +25,7 @@ std::string Slots() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 8192) return 0;
   fuzzsupport::FreshSystem();
-  fuzzsupport::WriteHostFile(platform::dos_host_path("C:\\VEXDRAL\\FUZZ.PTH"),
-                             std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzzsupport::WriteDosFile("C:\\VEXDRAL\\FUZZ.PTH", data, size);
   if (!fuzzsupport::RunSystem([] { FileMan.LoadLibraryPaths("FUZZ.PTH"); })) return 0;
   const std::string loaded = Slots();
   FileMan.LibraryPathsFileName = "ONE.PTH";

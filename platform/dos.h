@@ -94,8 +94,8 @@ std::string dos_path_of_host(const std::string& host);
 // drive: the directory it lands in must lie, links resolved, inside that
 // mount ("" and errno EACCES otherwise), and a last part that is a link to a
 // file outside it is replaced itself (the link's own path is returned; a
-// link that stays inside gives its target). "" and errno ENOENT when the
-// path cannot be reached.
+// link that stays inside gives its target, or "" and errno EISDIR when that
+// is a directory). "" and errno ENOENT when the path cannot be reached.
 std::string dos_write_path(const char* path);
 
 // --- Files. ---

@@ -775,6 +775,21 @@ TEST_F(DosTest, WritesNeverFollowALinkOutOfTheMount) {
   EXPECT_EQ(dos_write_path("C:\\POV\\NEW.TXT"), (tmp / "c-link" / "POV" / "NEW.TXT").string());
 }
 
+// A link inside the drive that leads to a directory (here to the drive's
+// own root, whose parent lies outside it) names nothing to write.
+TEST_F(DosTest, ALinkToADirectoryIsNoFileToWrite) {
+  fs::create_directory_symlink("..", c / "POV" / "UP");
+  fs::create_directory_symlink(c / "X", c / "POV" / "TOX");
+  for (const char* path : {"C:\\POV\\UP", "C:\\POV\\UP..", "C:\\POV\\TOX"}) {
+    errno = 0;
+    EXPECT_EQ(dos_write_path(path), "") << path;
+    EXPECT_EQ(errno, EISDIR) << path;
+    EXPECT_EQ(dos_fopen(path, "w"), nullptr) << path;
+  }
+  EXPECT_TRUE(fs::is_symlink(c / "POV" / "UP"));
+  EXPECT_EQ(dos_write_path("C:\\POV\\UP\\X\\NEW.TXT"), (c / "POV" / "UP" / "X" / "NEW.TXT").string());
+}
+
 TEST_F(DosTest, WritingReplacesTheOldFileOnlyAtClose) {
   write_file(c / "POV" / "SCENE.DEF", "old\r\n");
   fs::permissions(c / "POV" / "SCENE.DEF", fs::perms(0640));
