@@ -70,4 +70,7 @@ bool write_all(int fd, const void* data, std::size_t length);
 // The directory part of a host path ("/" for "/x", "." for "x").
 std::string parent_directory(const std::string& path);
 
+// "dir" + "/" + "name", without doubling the slash of the root.
+std::string join_path(const std::string& dir, const std::string& name);
+
 }  // namespace common

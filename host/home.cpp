@@ -14,7 +14,6 @@
 
 #include "common/wholefile.h"
 #include "platform/dos.h"
-#include "platform/dos_internal.h"
 
 namespace host {
 
@@ -22,7 +21,7 @@ using namespace platform;
 
 namespace {
 
-using dosfs::join;
+std::string join(const std::string& dir, const std::string& name) { return common::join_path(dir, name); }
 
 bool is_dir(const std::string& path) {
   struct stat st;
@@ -32,7 +31,7 @@ bool is_dir(const std::string& path) {
 // Creates a directory and its missing parents.
 bool make_dirs(const std::string& path, std::string* error) {
   if (is_dir(path)) return true;
-  const std::string parent = dosfs::parent_of(path);
+  const std::string parent = common::parent_directory(path);
   if (parent != path && parent != "." && !make_dirs(parent, error)) return false;
   if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && is_dir(path))) {
     if (error) *error = "cannot create the directory " + path + ": " + std::strerror(errno);
@@ -149,7 +148,7 @@ bool add_dos_file(const std::string& dos, const std::string& text, std::string* 
   }
   if (exists_host(host)) return true;
   const bool ok = common::create_file_whole(host, text, error);
-  dosfs::invalidate(dosfs::parent_of(host));
+  platform::dos_host_changed(common::parent_directory(host));
   return ok;
 }
 
@@ -180,7 +179,7 @@ bool lay_out_programs(std::string* error) {
       if (error) *error = "cannot link " + include + " to " + kPovIncludes + ": " + std::strerror(errno);
       return false;
     }
-    dosfs::invalidate(dosfs::parent_of(include));
+    platform::dos_host_changed(common::parent_directory(include));
   }
   return true;
 }

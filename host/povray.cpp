@@ -16,7 +16,6 @@
 
 #include "platform/backend.h"
 #include "platform/dos.h"
-#include "platform/dos_internal.h"
 #include "common/wholefile.h"
 #include "host/programs.h"
 #include "host/sandbox.h"
@@ -210,7 +209,7 @@ bool move_file(const std::string& from, const std::string& to) {
 std::string install_prefix(const std::string& program) {
   char* real = program.empty() ? nullptr : realpath(program.c_str(), nullptr);
   if (!real) return "";
-  const std::string prefix = dosfs::parent_of(dosfs::parent_of(real));
+  const std::string prefix = common::parent_directory(common::parent_directory(real));
   std::free(real);
   return prefix;
 }
@@ -415,7 +414,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
           break;
         }
         const std::string written =
-            dosfs::join(place.render_dir, pov_work_name(host) + extension_of(type));
+            common::join_path(place.render_dir, pov_work_name(host) + extension_of(type));
         if (host.empty() || path_arg(written).empty()) {
           note(token + " left out: its directory cannot be reached; no picture is written");
           t.args.push_back("-F");
@@ -503,7 +502,7 @@ std::string pov_install_dir(const std::string& program) {
   // <prefix>/bin/povray has its files in <prefix>/share/povray-3.7.
   std::vector<std::string> candidates;
   const std::string prefix = install_prefix(program);
-  if (!prefix.empty()) candidates.push_back(dosfs::join(prefix, "share/povray-3.7"));
+  if (!prefix.empty()) candidates.push_back(common::join_path(prefix, "share/povray-3.7"));
   candidates.push_back("/usr/share/povray-3.7");
   candidates.push_back("/usr/local/share/povray-3.7");
   for (const std::string& dir : candidates) {
@@ -513,7 +512,7 @@ std::string pov_install_dir(const std::string& program) {
 }
 
 std::string pov_include_dir(const std::string& program) {
-  const std::string dir = dosfs::join(pov_install_dir(program), "include");
+  const std::string dir = common::join_path(pov_install_dir(program), "include");
   return is_dir(dir) ? dir : "";
 }
 
@@ -521,7 +520,7 @@ std::string pov_conf_dir(const std::string& program) {
   // Installed under /usr, its configuration is in /etc; elsewhere in <prefix>/etc.
   const std::string prefix = install_prefix(program);
   if (prefix.empty() || prefix == "/usr") return "/etc/povray/3.7";
-  return dosfs::join(prefix, "etc/povray/3.7");
+  return common::join_path(prefix, "etc/povray/3.7");
 }
 
 std::string pov_ini_text(const std::string& include_dir) {
@@ -549,7 +548,7 @@ Confined confine(const PovTranslation& t, const PovrayRun& run, const std::strin
   const char* user_home = std::getenv("HOME");
   const std::string home = user_home ? user_home : "";
   const std::string conf_dir = pov_conf_dir(program);
-  const std::string system_conf = dosfs::join(conf_dir, "povray.conf");
+  const std::string system_conf = common::join_path(conf_dir, "povray.conf");
   const std::string user_conf = home.empty() ? "" : home + "/.povray/3.7/povray.conf";
   const PovConfPlace place = {home, pov_install_dir(program), conf_dir, t.directory};
   const PovFilePolicy policy =
@@ -619,7 +618,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   // POV-Ray's own directory, never one the option file names.
   const std::string render_dir =
       !run.render_dir.empty()  ? run.render_dir
-      : !run.ini_path.empty() ? dosfs::join(dosfs::parent_of(run.ini_path), "render")
+      : !run.ini_path.empty() ? common::join_path(common::parent_directory(run.ini_path), "render")
                               : std::string();
   if (render_dir.empty() || (mkdir(render_dir.c_str(), 0700) != 0 && errno != EEXIST) ||
       !is_dir(render_dir)) {
@@ -689,7 +688,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
                std::strerror(errno));
     }
   }
-  if (!t.picture.empty()) dosfs::invalidate(dosfs::parent_of(t.picture));
+  if (!t.picture.empty()) platform::dos_host_changed(common::parent_directory(t.picture));
   for (const std::string& r : refused) {
     say_line("POV-Ray's file-access rules (povray.conf) do not let it " + r + ".");
   }

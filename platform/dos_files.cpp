@@ -292,6 +292,8 @@ int dos_remove_leftovers(const char* directory) {
   return removed;
 }
 
+void dos_host_changed(const std::string& host_directory) { dosfs::invalidate(host_directory); }
+
 FILE* dos_fopen(const char* path, const char* mode) {
   if (!path || !mode || !std::strchr("rwa", mode[0])) {
     errno = EINVAL;

@@ -125,7 +125,9 @@ bool mask_fields(const char* mask, char out[11]);
 bool fields_match(const char mask[11], const char* name83);
 
 // "dir" + "/" + "name", without doubling the slash of the root.
-std::string join(const std::string& dir, const std::string& name);
+inline std::string join(const std::string& dir, const std::string& name) {
+  return common::join_path(dir, name);
+}
 // The directory part of a host path ("/" for "/x"; "." for "x").
 inline std::string parent_of(const std::string& path) { return common::parent_directory(path); }
 

@@ -48,12 +48,6 @@ bool fits_83(const std::string& name) {
   return true;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 namespace {
 
 // The first `limit` legal characters of s, upper-cased.

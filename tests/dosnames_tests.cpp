@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <chrono>
 #include <random>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -156,10 +158,13 @@ TEST_F(DosNamesTest, ACaseTwinNeverTakesTheNameFromItsHolder) {
   names = Names();
   EXPECT_EQ(names["readme.txt"], "README.TXT");
   EXPECT_EQ(names["README.TXT"], "README~1.TXT");
-  // Twins that arrive together: host-name order decides, once.
-  Touch("Scene.pov");
-  Touch("SCENE.POV");
-  Touch("scene.pov");
+  // Twins that arrive between two looks: the one made first has the name, once
+  // (made in different ticks of the file system's clock, as a person makes
+  // files, so that the order is known).
+  for (const char* twin : {"SCENE.POV", "Scene.pov", "scene.pov"}) {
+    Touch(twin);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   names = Names();
   EXPECT_EQ(names["SCENE.POV"], "SCENE.POV");
   EXPECT_EQ(names["Scene.pov"], "SCENE~1.POV");

@@ -42,6 +42,11 @@ foreach(folder common platform backends host shell options files screen help mou
       if(NOT ok)
         string(APPEND failures "${src}: the ${layer} layer must not include \"${inc}\"\n")
       endif()
+      # A folder's private headers (*_internal.h) are its own: other layers
+      # use the public ones.
+      if(inc MATCHES "^([a-z]+)/[^/]*_internal\\.h$" AND NOT CMAKE_MATCH_1 STREQUAL folder)
+        string(APPEND failures "${src}: \"${inc}\" is private to ${CMAKE_MATCH_1}/\n")
+      endif()
     endforeach()
   endforeach()
 endforeach()

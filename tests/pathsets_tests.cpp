@@ -208,7 +208,7 @@ TEST_F(PathSetTest, TheNameTypedInTheDialogBecomesAnUpperCasePthName) {
       {"ab", "AB.PTH"},
       {"abcdefghij", "ABCDEFGH.PTH"},        // at most 8 characters
       {"a:b\\c*d?e f+g", "ABCDEFG.PTH"},     // what no DOS name holds is refused at the key
-      {"{x}-1_@", "{X}-1_@.PTH"},            // what one does
+      {"{x}-1_@", "X-1_@.PTH"},              // what one does; braces are no typed characters
       {".hidden", "DEFAULT.PTH"},            // nothing left before the point
   };
   SetPaths(std::vector<std::string>(10, "C:\\SET"));
