@@ -242,19 +242,26 @@ bool HomeLock::take(const std::string& home, bool* busy, std::string* error) {
   return true;
 }
 
-bool prepare_home(const std::string& home, std::string* error) {
+bool prepare_home(const std::string& home, std::string* error, std::vector<std::string>* notes) {
   if (!make_home_dir(home, error) || !write_mounts(home, error) ||
       !lay_out_drive_c(home, error)) {
     return false;
   }
-  if (!dos_mount_table(home)) {
+  std::vector<std::string> refused;
+  if (!dos_mount_table(home, &refused)) {
     if (error) *error = "cannot read the mount table " + join(home, "mounts");
     return false;
   }
   if (dos_mount_root('C').empty()) {
-    if (error) *error = "the mount table " + join(home, "mounts") + " gives no drive C:";
+    if (error) {
+      *error = "the mount table " + join(home, "mounts") + " gives no drive C:";
+      for (const std::string& r : refused) {
+        if (r.find("drive C:") != std::string::npos) *error = r;
+      }
+    }
     return false;
   }
+  if (notes) notes->insert(notes->end(), refused.begin(), refused.end());
   // Drive C: may stand elsewhere by the user's own table: the system's
   // directories are made there when missing.
   for (const char* dir : {"C:\\VEXDRAL", "C:\\POV"}) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -21,8 +22,11 @@ std::string default_home();
 // the home and in the directories of drive C: that VEXDRAL writes in
 // (C:\VEXDRAL, C:\POV, C:\POV\SCENES); the system does the same for the
 // two directories its configuration names when it starts.
-// false with a readable reason in *error when that cannot be done.
-bool prepare_home(const std::string& home, std::string* error);
+// A line of the mount table whose directory is not there mounts nothing; it
+// is said in *notes (when given). false with a readable reason in *error when
+// the home cannot be prepared.
+bool prepare_home(const std::string& home, std::string* error,
+                  std::vector<std::string>* notes = nullptr);
 
 // The lock that lets one `vexdral` at a time use a home: a lock (flock) on
 // the file "lock" in the home, held while the object lives and given up by

@@ -58,10 +58,12 @@ std::string start_batch_read(const std::string& host_path) {
   std::string text = read_small(host_path);
   const std::size_t end = text.find_first_of("\r\n");
   std::string path = text.substr(0, end);
-  // A full DOS path: a drive letter, a colon and a backslash.
-  const bool full = path.size() >= 3 && path.size() < 100 &&
-                    ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                    path[1] == ':' && path[2] == '\\';
+  // A full DOS path: a drive letter, a colon and a backslash, and no
+  // control character (a NUL byte would cut it short somewhere else).
+  bool full = path.size() >= 3 && path.size() < 100 &&
+              ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+              path[1] == ':' && path[2] == '\\';
+  for (const char c : path) full = full && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
   return full ? path : "";
 }
 

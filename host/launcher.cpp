@@ -285,7 +285,8 @@ int launcher_run(int argc, char** argv) {
     std::fprintf(stderr, "vexdral: %s\n", err.c_str());
     return 1;
   }
-  if (!prepare_home(home, &err)) {
+  std::vector<std::string> notes;
+  if (!prepare_home(home, &err, &notes)) {
     std::fprintf(stderr, "vexdral: %s\n", err.c_str());
     return 1;
   }
@@ -304,6 +305,7 @@ int launcher_run(int argc, char** argv) {
   // The text screen as the last program left it, also in an earlier run.
   HomeBatchHost host(home);
   host::textscreen_load(host.screen_file());
+  for (const std::string& note : notes) say_line("vexdral: " + note);
   const int status = run_cycle(host);
   std::fflush(stdout);
   if (window && window->interactive()) window_settings_write(window_file, window->window_settings());

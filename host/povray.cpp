@@ -53,6 +53,8 @@ bool decimal(const std::string& s) {
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool value_fits(PovValue kind, const std::string& v) {
+  // A NUL byte would end the argument POV-Ray gets there: no value holds one.
+  if (v.find('\0') != std::string::npos) return false;
   switch (kind) {
     case PovValue::kNone:
       return v.empty();
@@ -76,6 +78,17 @@ bool value_fits(PovValue kind, const std::string& v) {
       return v.size() <= 2;
   }
   return false;
+}
+
+// The display codes of +D (display type, then palette) that POV-Ray 3.7
+// takes: letters and digits. A palette whose type is not one stays, after the
+// type 0 (the display found by itself); anything else is left out.
+std::string display_codes(const std::string& codes) {
+  auto fine = [&codes](std::size_t i) {
+    return i < codes.size() && std::isalnum(static_cast<unsigned char>(codes[i])) != 0;
+  };
+  if (fine(1)) return std::string(1, fine(0) ? codes[0] : '0') + codes[1];
+  return fine(0) ? codes.substr(0, 1) : "";
 }
 
 // The extension POV-Ray 3.7 gives a picture of a file type.
@@ -211,7 +224,7 @@ const std::vector<PovSwitch>& pov_switch_table() {
       {'+', "I", V::kPath, A::kScene, ""},
       {'+', "FD", V::kNone, A::kFormatToPpm, "POV-Ray 3.7 writes no dump files"},
       {'+', "FR", V::kNone, A::kFormatToPpm, "POV-Ray 3.7 writes no raw files"},
-      {'+', "F", V::kFormat, A::kPass, ""},
+      {'+', "F", V::kFormat, A::kFormat, "POV-Ray 3.7 has no system format here"},
       {'-', "F", V::kNone, A::kPass, ""},
       {'+', "O", V::kPath, A::kOutput, ""},
       {'+', "W", V::kWhole, A::kPass, ""},
@@ -308,6 +321,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
     if (key == "+F") {
       output_on = true;
       if (!m.value.empty()) type = upper(m.value[0]);
+      if (type == 'S') type = 'N';
     }
     if (m.row->action == PovAction::kFormatToPpm) {
       output_on = true;
@@ -411,6 +425,16 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
         t.args.push_back("+O" + path_arg(written));
         break;
       }
+      case PovAction::kFormat:
+        if (!m.value.empty() && upper(m.value[0]) == 'S') {
+          const std::string to = token.substr(0, 2) + "N" + m.value.substr(1);
+          changed(token, to, m.row->why);
+          note("the picture is a PNG picture under the name the form shows");
+          t.args.push_back(to);
+        } else {
+          t.args.push_back(token);
+        }
+        break;
       case PovAction::kFormatToPpm:
         changed(token, "+FP", m.row->why);
         note("the picture is a PPM picture under the name the form shows");
@@ -443,7 +467,13 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
         break;
       case PovAction::kDisplay:
       case PovAction::kPause:
-        if (show) {
+        if (show && m.row->action == PovAction::kDisplay) {
+          const std::string to = token.substr(0, 2) + display_codes(m.value);
+          if (to != token) {
+            changed(token, to, "POV-Ray 3.7 takes only letters and digits as display codes");
+          }
+          t.args.push_back(to);
+        } else if (show) {
           t.args.push_back(token);
         } else {
           const std::string to = m.row->action == PovAction::kDisplay ? "-D" : "-P";

@@ -39,6 +39,8 @@ enum class PovAction {
   kOutput,       // +O: POV-Ray writes in its own directory; the picture ends
                  // up under the name the form shows
   kLibrary,      // +L: the DOS path becomes a host path
+  kFormat,       // +F: passed; the system's own type (S), which POV-Ray 3.7
+                 // has not on Linux, becomes PNG
   kFormatToPpm,  // +FD, +FR: formats POV-Ray 3.7 has no more: a PPM picture
   kThreshold,    // +A with a value: +A0 and the value, at most 1
   kLineStart,    // +S: the old line window: +SR, counted from 1
@@ -47,7 +49,9 @@ enum class PovAction {
   kColStart,     // +SC: counted from 1
   kRowEnd,       // +ER: a first row of 1 written as a fraction
   kColEnd,       // +EC: likewise
-  kDisplay,      // +D: -D when nobody would see POV-Ray's window
+  kDisplay,      // +D: -D when nobody would see POV-Ray's window; display
+                 // codes that are not letters or digits, which POV-Ray 3.7
+                 // refuses, are left out of it
   kPause,        // +P: -P likewise (the pause waits for a key in that window)
   kAbortOnKey,   // +X, -X: passed; a key in our window then aborts the render
   kDrop,         // no such switch in POV-Ray 3.7: left out

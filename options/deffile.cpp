@@ -358,7 +358,9 @@ void TCommand::SetTempToVariable(const char* T) {
   } else if (has("+C")) {
     ContinueAbortedRender = 1;
   } else if (has("+D")) {
+    // The form keeps one of display and statistics on: the later switch wins.
     DisplayOn = 1;
+    VerboseOn = 0;
     if (len > 2) {
       char d = T[2];
       if (d >= '0' && d <= '9') DisplayType = static_cast<int16_t>(d - '0');
@@ -402,6 +404,7 @@ void TCommand::SetTempToVariable(const char* T) {
     AbortOn = 0;
   } else if (has("+V")) {
     VerboseOn = 1;
+    DisplayOn = 0;
   } else if (has("-V")) {
     VerboseOn = 0;
   } else if (has("+P")) {

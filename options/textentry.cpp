@@ -26,9 +26,6 @@ const char kWholeNumbers[] = "1234567890";
 const char kDecimalNumbers[] = "1234567890.";
 const char kNamesAndPaths[] =
     "1234567890:.\\ -@_!?abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$*%^&#~";
-// What a DOS file name may hold, and the point before an extension.
-const char kDosNames[] =
-    "1234567890.-@_!abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$%^&#~'(){}`";
 
 // Whether a typed character belongs to the set of `type`. A file name takes
 // the characters of names and paths that a DOS file name can hold, and the

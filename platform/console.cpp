@@ -19,7 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kCells = ConsoleState::kCells;
 constexpr uint8_t kDefaultAttr = ConsoleState::kDefaultAttr;
 
 // The part of the machine every call here works on.

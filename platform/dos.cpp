@@ -266,9 +266,10 @@ int step(int handle, ffblk* ff) {
 
 // --- Mount table. ---
 
-bool dos_mount_table(const std::string& home) {
+bool dos_mount_table(const std::string& home, std::vector<std::string>* refused) {
   dos_unmount_all();
-  std::ifstream in(join(home, "mounts"));
+  const std::string table = join(home, "mounts");
+  std::ifstream in(table);
   if (!in) return false;
   dosfs::load_name_table(join(home, "names"));
   std::string line;
@@ -292,6 +293,14 @@ bool dos_mount_table(const std::string& home) {
     dir.erase(0, dir.find_first_not_of(" \t"));
     if (dir.empty()) continue;
     if (dir[0] != '/') dir = join(home, dir);
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      if (refused) {
+        refused->push_back(std::string("drive ") + letter + ": is left out: " + dir +
+                           " is not a directory (" + table + ")");
+      }
+      continue;
+    }
     dos_mount(letter, dir);
   }
   dos.restart();
@@ -507,8 +516,10 @@ bool open_search(const char* pathmask, int attrib, Search* s) {
   s->dir = host_of(dos.drives[r.drive], r.host);
   s->listing = dosfs::list_dir(s->dir);
   if (!s->listing) {
-    errno = ENOENT;
-    return false;
+    // A directory that cannot be read (no read permission) still has "."
+    // and "..", so the way out of it stays there.
+    static const auto kNothing = std::make_shared<const dosfs::Listing>();
+    s->listing = kNothing;
   }
   s->attrib = attrib;
   s->dots = !r.host.empty() && (attrib & FA_DIREC) ? 2 : 0;

@@ -39,10 +39,12 @@ struct ffblk {
 
 // --- Mount table. ---
 // Reads "<home>/mounts": lines "C: <host directory>", a relative host path
-// being relative to the home; '#' starts a comment. Returns false (and
-// leaves no drives) when the file cannot be read. The DOS names remembered
-// across runs are kept in "<home>/names" from then on.
-bool dos_mount_table(const std::string& home);
+// being relative to the home; '#' starts a comment. A line whose directory is
+// not there (or is no directory) mounts nothing; what it says is added to
+// *refused (when given). Returns false (and leaves no drives) when the file
+// cannot be read. The DOS names remembered across runs are kept in
+// "<home>/names" from then on.
+bool dos_mount_table(const std::string& home, std::vector<std::string>* refused = nullptr);
 void dos_mount(char letter, const std::string& host_dir);  // tests and the launcher
 // No drives, and DOS names remembered in memory only.
 void dos_unmount_all();
@@ -101,8 +103,8 @@ std::string dos_path_of_host(const std::string& host);
 // drive: the directory it lands in must lie, links resolved, inside that
 // mount ("" and errno EACCES otherwise), and a last part that is a link to a
 // file outside it is replaced itself (the link's own path is returned; a
-// link that stays inside gives its target). "" and errno ENOENT when the
-// path cannot be reached.
+// link that stays inside gives its target, or "" and errno EISDIR when that
+// is a directory). "" and errno ENOENT when the path cannot be reached.
 std::string dos_write_path(const char* path);
 
 // --- Files. ---

@@ -269,7 +269,16 @@ std::string dos_write_path(const char* path) {
   }
   if (is_link(host)) {
     const std::string target = real_path(host);
-    if (!target.empty() && is_inside(target, root)) return target;
+    if (!target.empty() && is_inside(target, root)) {
+      // A link to a directory names no file to write (and one to the
+      // drive's root would put the written file's directory outside it).
+      struct stat st;
+      if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return "";
+      }
+      return target;
+    }
   }
   return host;
 }

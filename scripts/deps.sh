@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool x11-xkb-utils x11-apps x11-utils openbox
   povray povray-includes
   man-db dpkg-dev
+  clang libclang-rt-dev
 )
 
 missing=()

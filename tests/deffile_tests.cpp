@@ -296,6 +296,25 @@ TEST_F(DefFileTest, EverySwitchReadsBackToTheSameSet) {
   }
 }
 
+// Display and statistics are a pair of which one is on: a file that turns
+// on both (written elsewhere) loads with the later one, so that what the
+// system saves of it loads back the same.
+TEST_F(DefFileTest, DisplayAndStatisticsStayAPairWhenAFileTurnsOnBoth) {
+  const struct {
+    const char* line;
+    int display, verbose;
+  } cases[] = {{" +V +D0  \r\n", 1, 0}, {" +D0 +V  \r\n", 0, 1}, {" -D +V  \r\n", 0, 1},
+               {" -V +D03  \r\n", 1, 0}};
+  for (const auto& c : cases) {
+    Load(c.line);
+    EXPECT_EQ(Command.DisplayOn, c.display) << c.line;
+    EXPECT_EQ(Command.VerboseOn, c.verbose) << c.line;
+    const std::string saved = Saved();
+    Load(saved);
+    EXPECT_EQ(Saved(), saved) << c.line;
+  }
+}
+
 TEST_F(DefFileTest, SwitchTextsOfTheTable) {
   struct Case {
     std::string name;

@@ -580,6 +580,26 @@ TEST_F(DosSearchTest, RelativeMasksSearchTheCurrentDirectoryOfTheirDrive) {
   EXPECT_EQ(names_of(search_all("C:*.TXT", 0)), "READONLY.TXT ");
 }
 
+// A directory that may be entered but not read lists nothing of its own,
+// but "." and ".." stay, so the file window keeps its way out. Permissions do
+// not stop root: the search runs in a child process that is nobody.
+TEST_F(DosSearchTest, AnUnreadableDirectoryStillHasItsDots) {
+  const fs::path locked = c / "POV" / "LOCKED";
+  fs::create_directories(locked);
+  write_file(locked / "IN.TXT", "x");
+  for (const fs::path& p : {tmp, c, c / "POV"}) fs::permissions(p, fs::perms(0755));
+  fs::permissions(locked, fs::perms(0311));
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (access(locked.c_str(), R_OK) == 0) _exit(4);  // readable after all
+        const std::string all = names_of(search_all("C:\\POV\\LOCKED\\*.*", FA_DIREC));
+        const std::string files = names_of(search_all("C:\\POV\\LOCKED\\*.TXT", 0));
+        _exit(all == ". .. " && files.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(DosSearchTest, SizeTimeAndDateComeFromTheHostFile) {
   tm when{};
   when.tm_year = 2021 - 1900;
@@ -798,6 +818,21 @@ TEST_F(DosTest, WritesNeverFollowALinkOutOfTheMount) {
   EXPECT_EQ(dos_write_path("C:\\POV\\NEW.TXT"), (tmp / "c-link" / "POV" / "NEW.TXT").string());
 }
 
+// A link inside the drive that leads to a directory (here to the drive's
+// own root, whose parent lies outside it) names nothing to write.
+TEST_F(DosTest, ALinkToADirectoryIsNoFileToWrite) {
+  fs::create_directory_symlink("..", c / "POV" / "UP");
+  fs::create_directory_symlink(c / "X", c / "POV" / "TOX");
+  for (const char* path : {"C:\\POV\\UP", "C:\\POV\\UP..", "C:\\POV\\TOX"}) {
+    errno = 0;
+    EXPECT_EQ(dos_write_path(path), "") << path;
+    EXPECT_EQ(errno, EISDIR) << path;
+    EXPECT_EQ(dos_fopen(path, "w"), nullptr) << path;
+  }
+  EXPECT_TRUE(fs::is_symlink(c / "POV" / "UP"));
+  EXPECT_EQ(dos_write_path("C:\\POV\\UP\\X\\NEW.TXT"), (c / "POV" / "UP" / "X" / "NEW.TXT").string());
+}
+
 TEST_F(DosTest, WritingReplacesTheOldFileOnlyAtClose) {
   write_file(c / "POV" / "SCENE.DEF", "old\r\n");
   fs::permissions(c / "POV" / "SCENE.DEF", fs::perms(0640));
@@ -871,6 +906,8 @@ TEST_F(DosTest, RemoveAndMkdir) {
 // --- Mount table. ---
 
 TEST_F(DosTest, MountTableLinesAndComments) {
+  fs::create_directories(tmp / "with blank");
+  fs::create_directories(tmp / "dir#hash");
   write_file(tmp / "mounts",
              "# the drives\n"
              "\n"
@@ -898,6 +935,22 @@ TEST_F(DosTest, MountTableLinesAndComments) {
   EXPECT_EQ(getdisk(), 2);
   EXPECT_FALSE(dos_mount_table((tmp / "nothing here").string()));
   for (char letter = 'A'; letter <= 'I'; ++letter) EXPECT_EQ(dos_mount_root(letter), "") << letter;
+}
+
+TEST_F(DosTest, MountTableLinesNamingNoDirectoryMountNothing) {
+  write_file(tmp / "mounts", "C: c\nD: missing\nE: SECRET.TXT\nF: " + d.string() + "\n");
+  std::vector<std::string> refused;
+  EXPECT_TRUE(dos_mount_table(tmp.string(), &refused));
+  EXPECT_EQ(dos_mount_root('C'), c.string());
+  EXPECT_EQ(dos_mount_root('D'), "");
+  EXPECT_EQ(dos_mount_root('E'), "");
+  EXPECT_EQ(dos_mount_root('F'), d.string());
+  const std::string table = " is not a directory (" + (tmp / "mounts").string() + ")";
+  EXPECT_EQ(refused, (std::vector<std::string>{
+                         "drive D: is left out: " + (tmp / "missing").string() + table,
+                         "drive E: is left out: " + (tmp / "SECRET.TXT").string() + table}));
+  EXPECT_TRUE(dos_mount_table(tmp.string()));  // nobody to tell: the same drives
+  EXPECT_EQ(dos_mount_root('D'), "");
 }
 
 // --- Clock and process. ---

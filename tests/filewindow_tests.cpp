@@ -2,6 +2,7 @@
 // the 500-entry limit, the seven mask choices, drive choice, the shortened
 // path, aliases of long host names, selection and highlighting.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +110,25 @@ TEST_F(FileWindowTest, DirectoriesComeFirstWithTheirMarksThenTheFiles) {
   FileMan.PaintFileWindow();
   EXPECT_EQ(Listing(), std::vector<std::string>{"<W>"});
   EXPECT_STREQ(FileMan.CurrentPath, "C:\\");
+}
+
+// A directory that may be entered but not read shows no entries of its own,
+// but keeps "." and "..", the way out. Permissions do not stop root: the
+// window is read in a child process that is nobody.
+TEST_F(FileWindowTest, AnUnreadableDirectoryStillShowsTheWayOut) {
+  Dirs({"LOCKED"});
+  WriteFile(home_.file("W/LOCKED/IN.POV"), "");
+  for (const std::string& p : {home_.path(), home_.file("W")}) fs::permissions(p, fs::perms(0755));
+  fs::permissions(home_.file("W/LOCKED"), fs::perms(0311));
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (access(home_.file("W/LOCKED").c_str(), R_OK) == 0) _exit(4);  // readable after all
+        if (platform::dos_chdir("C:\\W\\LOCKED") != 0) _exit(5);
+        FileMan.PaintFileWindow();
+        _exit(Listing() == std::vector<std::string>{"<.\\>", "<..\\>"} ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileWindowTest, TheSevenMaskChoicesOfTheDialog) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dos.h"
 #include "host/home.h"
@@ -90,6 +91,33 @@ TEST_F(HomeTest, TheUsersOwnMountTableIsKept) {
   EXPECT_EQ(Cwd(), "C:\\VEXDRAL");
   EXPECT_EQ(dos_host_path("C:\\VEXDRAL"), (home / "elsewhere" / "vexdral").string());
   EXPECT_TRUE(fs::is_directory(home / "elsewhere" / "POV")) << "the system's directories are made where C: is";
+}
+
+// A drive whose directory is not there is not mounted, and that is said;
+// without drive C: the home cannot be used, and the reason names it.
+TEST_F(HomeTest, AMountLineNamingAMissingDirectoryIsRefused) {
+  fs::create_directories(home);
+  testsupport::WriteFile(home / "mounts", "C: drive_c\nF: " + (tmp / "gone").string() +
+                                              "\nG: " + user.string() + "\n");
+  std::string error;
+  std::vector<std::string> notes;
+  ASSERT_TRUE(prepare_home(home.string(), &error, &notes)) << error;
+  EXPECT_EQ(dos_mount_root('F'), "");
+  EXPECT_EQ(dos_mount_root('G'), user.string());
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "drive F: is left out: " + (tmp / "gone").string() +
+                          " is not a directory (" + (home / "mounts").string() + ")");
+  EXPECT_NE(dos_chdir("F:\\"), 0);
+
+  testsupport::WriteFile(tmp / "plain", "x");
+  for (const fs::path& c : {tmp / "gone", tmp / "plain"}) {
+    testsupport::WriteFile(home / "mounts", "C: " + c.string() + "\n");
+    error.clear();
+    EXPECT_FALSE(prepare_home(home.string(), &error));
+    EXPECT_EQ(error, "drive C: is left out: " + c.string() + " is not a directory (" +
+                         (home / "mounts").string() + ")");
+  }
+  EXPECT_FALSE(fs::exists(tmp / "gone"));
 }
 
 TEST_F(HomeTest, NoDriveDWithoutAUserHome) {

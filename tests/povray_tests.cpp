@@ -82,10 +82,15 @@ const std::vector<Case>& Cases() {
        {"+FR is now +FP: POV-Ray 3.7 writes no raw files",
         "the picture is a PPM picture under the name the form shows"}},
       {"+F",
-       {"+FT", "+F", "+fc", "+FN16", "+FQ", "+FT8x"},
-       {"+FT", "+F", "+fc", "+FN16"},
+       {"+FT", "+F", "+fc", "+FN16", "+FQ", "+FT8x", std::string("+F\0", 3), "+FS", "+fs8"},
+       {"+FT", "+F", "+fc", "+FN16", "+FN", "+fN8"},
        {"+FQ left out: POV-Ray 3.7 would not understand its value",
-        "+FT8x left out: POV-Ray 3.7 would not understand its value"}},
+        "+FT8x left out: POV-Ray 3.7 would not understand its value",
+        std::string("+F\0 left out: POV-Ray 3.7 would not understand its value", 56),
+        "+FS is now +FN: POV-Ray 3.7 has no system format here",
+        "the picture is a PNG picture under the name the form shows",
+        "+fs8 is now +fN8: POV-Ray 3.7 has no system format here",
+        "the picture is a PNG picture under the name the form shows"}},
       {"-F", {"-F"}, {"-F"}, {}},
       {"+O", {"+OC:\\OUT\\data.tga"}, {"+O" + Written("/h/c/OUT/data.tga", ".tga")}, {}},
       {"+O",
@@ -222,6 +227,24 @@ TEST(PovSwitchTable, DisplayAndPauseStayWhereSomeoneSeesAWindow) {
   const host::PovTranslation t = host::pov_translate(in, Place(true));
   EXPECT_EQ(t.args, (Strings{"+D03", "+P", "+DCh", "+L/h/c/POV"}));
   EXPECT_TRUE(t.notes.empty());
+}
+
+// POV-Ray 3.7 refuses display codes other than letters and digits ("Problem
+// with option setting") and renders nothing: they are left out, a palette
+// after a refused type keeps its place after the type 0.
+TEST(PovSwitchTable, DisplayCodesPovRay37RefusesAreLeftOut) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"+D#", "+D"},   {"+D;T", "+D0T"}, {"+D=", "+D"},   {"+D[", "+D"},
+      {"+D0\"", "+D0"}, {"+D#;", "+D"},   {"+d;t", "+d0t"}, {"+D0T", "+D0T"}};
+  for (const auto& [in, out] : cases) {
+    const host::PovTranslation t = host::pov_translate({in}, Place(true));
+    EXPECT_EQ(t.args, (Strings{out, "+L/h/c/POV"})) << in;
+    const Strings notes = in == out ? Strings{}
+                                    : Strings{"POVRAY.EXE: " + in + " is now " + out +
+                                              ": POV-Ray 3.7 takes only letters and digits as "
+                                              "display codes"};
+    EXPECT_EQ(t.notes, notes) << in;
+  }
 }
 
 TEST(PovSwitchTable, TheLastOfPlusXAndMinusXDecidesWhetherAKeyAborts) {

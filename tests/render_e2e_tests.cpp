@@ -618,6 +618,28 @@ TEST_F(PovRenderTest, HostDirectoriesWithBlanksAndSignsReachPovRay) {
   EXPECT_EQ(TargaSize(ReadFile(odd + "/LIB/PIC.TGA")), std::make_pair(16, 12));
 }
 
+// Someone sees POV-Ray's window: +D stays, but display codes POV-Ray 3.7
+// refuses are left out of it, and the render happens. (Without a display
+// POV-Ray reads the switch and renders without its window.)
+class SeenWindowBackend : public testsupport::QuietBackend {
+ public:
+  bool interactive() const override { return true; }
+  bool can_show_window() const override { return true; }
+};
+
+TEST_F(PovRenderTest, DisplayCodesPovRay37RefusesDoNotStopTheRender) {
+  testsupport::EnvAs no_display("DISPLAY", nullptr);
+  testsupport::EnvAs no_wayland("WAYLAND_DISPLAY", nullptr);
+  platform::set_backend(std::make_unique<SeenWindowBackend>());
+  for (const char* code : {"+D#", "+D;T", "+D=", "+D[", "+D0\""}) {
+    EXPECT_EQ(Render(std::string("+IC:\\POV\\SCENES\\PROBE.POV -F +W8 +H6 -P ") + code), 0)
+        << code << "\n" << said_ << report_;
+    EXPECT_FALSE(Reported("Problem with option setting")) << code << "\n" << report_;
+    EXPECT_TRUE(Said(std::string(code) + " is now +D")) << code << "\n" << said_;
+  }
+  platform::set_backend(nullptr);
+}
+
 TEST_F(PovRenderTest, AFailedRenderIsReportedOnTheTextScreen) {
   WriteFile(home_.file("POV/SCENES/BROKEN.POV"), "sphere { <0, 1, 0>, \r\n");
   EXPECT_EQ(Render("+IC:\\POV\\SCENES\\BROKEN.POV -F +W32 +H24 -D -P"), 1);

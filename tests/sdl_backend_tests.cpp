@@ -125,4 +125,30 @@ TEST(WindowFile, TheWindowIsKeptAsItWasLeftAndABadFileGivesTheDefaults) {
   }
 }
 
+// The start file names the START.BAT the system wrote last: only a full DOS
+// path on its first line counts.
+TEST(StartFile, OnlyAFullDosPathOnTheFirstLineIsTaken) {
+  testsupport::TempDir dir;
+  const std::string file = dir.file("start");
+  EXPECT_EQ(host::start_batch_read(file), "");  // none yet
+  ASSERT_TRUE(host::start_batch_write(file, "D:\\VX\\START.BAT"));
+  EXPECT_EQ(host::start_batch_read(file), "D:\\VX\\START.BAT");
+  const struct {
+    std::string text;
+    const char* path;
+  } cases[] = {
+      {"C:\\VEXDRAL\\START.BAT\r\nD:\\OTHER.BAT\n", "C:\\VEXDRAL\\START.BAT"},
+      {"START.BAT\n", ""},
+      {"C:START.BAT\n", ""},
+      {"1:\\START.BAT\n", ""},
+      {std::string("C:\\VEXDRAL\\ST\0ART.BAT\n", 22), ""},
+      {"C:\\VEXDRAL\\ST\x01" "ART.BAT\n", ""},
+      {"C:\\" + std::string(100, 'X') + "\n", ""},
+  };
+  for (const auto& c : cases) {
+    testsupport::WriteFile(file, c.text);
+    EXPECT_EQ(host::start_batch_read(file), c.path) << c.text;
+  }
+}
+
 }  // namespace
