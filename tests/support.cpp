@@ -191,8 +191,6 @@ ReadOnlyDir::~ReadOnlyDir() {
   chmod(path_.c_str(), old_mode_);
 }
 
-NoTerminal::NoTerminal() : null_(open("/dev/null", O_RDONLY)), stdin_(null_) { close(null_); }
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

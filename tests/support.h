@@ -165,16 +165,6 @@ class ReadOnlyDir {
   bool had_override_ = false;
 };
 
-// Standard input from /dev/null while it lives: no terminal.
-class NoTerminal {
- public:
-  NoTerminal();
-
- private:
-  int null_;
-  StdinAs stdin_;
-};
-
 // The screen as a copy of the framebuffer.
 std::vector<uint8_t> Pixels();
 int PixelAt(int x, int y);
