@@ -68,9 +68,9 @@ std::vector<uint8_t> draw_icon(int n) {
         const double diffuse = std::max(0.0, du * lx + dv * ly + nz * lz);
         // The highlight: the light's reflection towards the viewer.
         const double rz = 2 * diffuse * nz - lz;
-        const double spec = std::pow(std::max(0.0, rz), 24);
+        const double shine = std::pow(std::max(0.0, rz), 24);
         const double threshold = (kBayer[y & 3][x & 3] + 0.5) / 16.0;
-        out = spec > threshold ? kWhite : ramp(ball, 4, 0.12 + 0.85 * diffuse, x, y);
+        out = shine > threshold ? kWhite : ramp(ball, 4, 0.12 + 0.85 * diffuse, x, y);
         continue;
       }
       if (v < horizon) {
