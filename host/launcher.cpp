@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -32,6 +33,17 @@ using namespace platform;
 namespace {
 
 constexpr int kMaxScale = kMaxWindowScale;
+
+// The host path of a DOS path with its links resolved; "" when it names
+// nothing.
+std::string resolved_host_path(const std::string& dos) {
+  const std::string host = dos_host_path(dos.c_str());
+  char* real = host.empty() ? nullptr : realpath(host.c_str(), nullptr);
+  if (!real) return "";
+  std::string s = real;
+  std::free(real);
+  return s;
+}
 
 struct Options {
   bool help = false;
@@ -181,6 +193,14 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
 
 void HomeBatchHost::Say(const std::string& line) { say_line(line); }
 
+bool HomeBatchHost::IsSystemBatch(const std::string& path) {
+  const std::string start = StartBatch();
+  const std::string own_dir =
+      start.empty() ? std::string("C:\\VEXDRAL") : start.substr(0, start.find_last_of('\\'));
+  const std::string own = resolved_host_path(own_dir + "\\E.BAT");
+  return !own.empty() && own == resolved_host_path(path);
+}
+
 void HomeBatchHost::SaveScreen() {
   if (!screen_file_.empty()) host::textscreen_save(screen_file_);
 }
@@ -286,7 +306,7 @@ int launcher_run(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> notes;
-  if (!prepare_home(home, &err, &notes)) {
+  if (!prepare_home(home, &err, &notes, &lock)) {
     std::fprintf(stderr, "vexdral: %s\n", err.c_str());
     return 1;
   }

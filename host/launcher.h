@@ -28,6 +28,9 @@ class HomeBatchHost : public platform::BatchHost {
   bool IsFile(const std::string& path) override;
   platform::ProgramResult Run(const platform::ProgramCall& call) override;
   void Say(const std::string& line) override;
+  // The E.BAT beside the START.BAT the system wrote last (C:\VEXDRAL\E.BAT
+  // before there is one).
+  bool IsSystemBatch(const std::string& path) override;
 
   void SaveScreen();
   const std::string& screen_file() const { return screen_file_; }

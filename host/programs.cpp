@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,15 +99,17 @@ bool drain(Stream& s, const ChildRun& run) {
   }
 }
 
-// posix_spawn with a step of our own before exec: fork, the same set-up as
-// the spawn's (signals, output, directory), the step, exec. Returns 0 or the
-// errno value of what failed in the child.
-int spawn_with_step(pid_t* pid, const ChildRun& run, char* const argv[], char* const envp[],
-                    const int write_ends[2]) {
+// Starts a child: fork, then in the child the set-up (default signals,
+// nothing blocked, the output pipes, the directory), the death signal, the
+// step of its own (a sandbox) and exec. Returns 0 or the errno value of what
+// failed in the child.
+int spawn_child(pid_t* pid, const ChildRun& run, char* const argv[], char* const envp[],
+                const int write_ends[2]) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
   const char* const directory = run.directory.empty() ? nullptr : run.directory.c_str();
   const char* const program = run.program.c_str();
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     const int e = errno;
@@ -124,13 +126,19 @@ int spawn_with_step(pid_t* pid, const ChildRun& run, char* const argv[], char* c
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The child ends with us, however we end (a crash, kill -9): no program
+    // of the cycle goes on without the system that started it.
+    if (run.death_signal != 0) {
+      prctl(PR_SET_PDEATHSIG, run.death_signal);
+      if (getppid() != parent) _exit(127);  // we are gone already
+    }
     int e = 0;
     for (int k = 0; k < 2 && e == 0; ++k) {
       if (write_ends[k] >= 0 && dup2(write_ends[k], k == 0 ? STDOUT_FILENO : STDERR_FILENO) < 0)
         e = errno;
     }
     if (e == 0 && directory && chdir(directory) != 0) e = errno;
-    if (e == 0) e = run.before_exec(run.before_exec_context);
+    if (e == 0 && run.before_exec) e = run.before_exec(run.before_exec_context);
     if (e == 0) {
       execve(program, argv, envp);
       e = errno;
@@ -366,22 +374,6 @@ ChildStatus run_child(const ChildRun& run) {
   streams[1].pass_to = STDERR_FILENO;
   int write_ends[2] = {-1, -1};
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The child starts with default signal handling and nothing blocked,
-  // whatever this process does with its own.
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
   bool ok = true;
   if (run.capture) {
     for (int k = 0; k < 2 && ok; ++k) {
@@ -394,11 +386,7 @@ ChildStatus run_child(const ChildRun& run) {
       streams[k].fd = fds[0];
       write_ends[k] = fds[1];
       fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-      posix_spawn_file_actions_adddup2(&actions, fds[1], k == 0 ? STDOUT_FILENO : STDERR_FILENO);
     }
-  }
-  if (ok && !run.directory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, run.directory.c_str());
   }
   // As system() does: while the child runs, an interrupt from the terminal
   // is for the child (POV-Ray aborts its render) and not for us.
@@ -415,17 +403,12 @@ ChildStatus run_child(const ChildRun& run) {
   if (ok) {
     std::fflush(stdout);
     std::fflush(stderr);
-    const int rc =
-        run.before_exec
-            ? spawn_with_step(&pid, run, argv.data(), envp.data(), write_ends)
-            : posix_spawn(&pid, run.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    const int rc = spawn_child(&pid, run, argv.data(), envp.data(), write_ends);
     if (rc != 0) {
       st.error = std::strerror(rc);
       ok = false;
     }
   }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   for (int fd : write_ends) {
     if (fd >= 0) close(fd);
   }

@@ -3,6 +3,7 @@
 // control sequences, into the text screen; the user's editor; host programs.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -54,6 +55,10 @@ struct ChildRun {
   // errno value, stops the start.
   int (*before_exec)(const void* context) = nullptr;
   const void* before_exec_context = nullptr;
+  // The signal the child gets when this process ends, however it ends (a
+  // crash, kill -9): no program goes on without the one that started it. 0:
+  // none.
+  int death_signal = SIGTERM;
 };
 
 struct ChildStatus {

@@ -364,24 +364,24 @@ class SandboxedRenderTest : public PolicyRenderTest {
 
 TEST_F(SandboxedRenderTest, TheSceneWritesInPovRaysDirectoryAndTmpAndThePictureGoesWhereTheFormSays) {
   const std::string in_tmp = tmp_.file("written-by-the-scene.txt");
-  // "+OD:\PIC.TGA": D: is the user's home; POV-Ray still works in its own
-  // directory, where the scene's relative ".bashrc" lands.
+  // "+OD:\PIC.TGA": D: is the user's home; POV-Ray works in its own
+  // directory C:\POV, where the scene's relative files land, ".bashrc" too.
   const std::string said =
       RunPov(Write("probe.txt") + Write(in_tmp) + Write(".bashrc", "append") + Picture(),
              "D:\\PIC.TGA");
-  EXPECT_EQ(ReadFile(home_ + "/render/probe.txt"), "escaped\n") << said;
-  EXPECT_EQ(ReadFile(in_tmp), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(home_ + "/drive_c/POV/probe.txt"), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(home_ + "/drive_c/POV/.bashrc"), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(in_tmp), "escaped\n") << said << ": the user's policy grants /tmp";
   EXPECT_EQ(ReadFile(user_ + "/.bashrc"), "# the user's own\n");
   EXPECT_EQ(TargaSize(ReadFile(user_ + "/PIC.TGA")), std::make_pair(16, 12)) << said;
-  for (const auto& e : fs::directory_iterator(home_ + "/render")) {
-    EXPECT_EQ(e.path().filename().string().rfind("picture-", 0), std::string::npos) << e.path();
-  }
+  // Nothing of the render is left in the home but the render directory.
+  EXPECT_TRUE(fs::is_empty(home_ + "/render")) << said;
 }
 
 TEST_F(SandboxedRenderTest, AWriteOutsideWhatThePolicyPermitsFails) {
   const std::vector<std::string> forbidden = {
-      home_ + "/drive_c/POV/STOLEN.TXT",  // no rule at all
-      user_ + "/.bashrc",                 // a directory the policy lets POV-Ray only read
+      home_ + "/drive_c/VEXDRAL/STOLEN.TXT",  // no rule at all
+      user_ + "/.bashrc",                     // a directory the policy lets POV-Ray only read
   };
   for (const std::string& path : forbidden) {
     const std::string said = RunPov(Write(path, "append") + Picture(), "ESCAPE.TGA");
@@ -392,7 +392,7 @@ TEST_F(SandboxedRenderTest, AWriteOutsideWhatThePolicyPermitsFails) {
     EXPECT_NE(said.find("POV-Ray stopped with an error (exit status 1)."), std::string::npos)
         << said;
   }
-  EXPECT_FALSE(fs::exists(home_ + "/drive_c/POV/STOLEN.TXT"));
+  EXPECT_FALSE(fs::exists(home_ + "/drive_c/VEXDRAL/STOLEN.TXT"));
   EXPECT_EQ(ReadFile(user_ + "/.bashrc"), "# the user's own\n");
 }
 
