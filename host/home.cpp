@@ -350,7 +350,13 @@ bool prepare_home(const std::string& home, std::string* error, std::vector<std::
   }
   std::vector<std::string> refused;
   if (!dos_mount_table(home, &refused)) {
-    if (error) *error = "cannot read the mount table " + join(home, "mounts");
+    if (error) {
+      struct stat st;
+      const std::string table = join(home, "mounts");
+      *error = "cannot read the mount table " + table +
+               (stat(table.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? ": it is not a regular file"
+                                                                       : "");
+    }
     return false;
   }
   if (dos_mount_root('C').empty()) {

@@ -310,6 +310,8 @@ int launcher_run(int argc, char** argv) {
     std::fprintf(stderr, "vexdral: %s\n", err.c_str());
     return 1;
   }
+  // What renders of a run that was killed left behind.
+  pov_remove_stale_runs(home + "/render");
   // The window as it was left, unless the command line asks for a size.
   const std::string window_file = home + "/window";
   SdlBackend* window = nullptr;

@@ -354,6 +354,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
         }
         t.args.push_back("+I" + path_arg(host));
         t.scene = host;
+        t.scene_dos = m.value;
         break;
       }
       case PovAction::kLibrary: {
@@ -364,6 +365,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
         }
         t.args.push_back("+L" + path_arg(host));
         t.libraries.push_back(host);
+        t.libraries_dos.push_back(m.value);
         break;
       }
       case PovAction::kOutput: {
@@ -558,12 +560,12 @@ std::string hidden_part(const std::string& dir) {
 // render beside the user's rules: a drive's root, the user's home or one of
 // the directories above it, or a hidden directory. "" when it may.
 std::string too_wide(const std::string& dir) {
-  for (const auto& [letter, root] : drive_roots()) {
-    if (dir == root) return std::string("it is the root of drive ") + letter + ":";
-  }
   const std::string home = user_home();
   if (!home.empty() && dir == home) return "it is your home directory";
   if (!home.empty() && common::path_within(home, dir)) return "it holds your home directory";
+  for (const auto& [letter, root] : drive_roots()) {
+    if (dir == root) return std::string("it is the root of drive ") + letter + ":";
+  }
   const std::string hidden = hidden_part(dir);
   if (!hidden.empty()) return "it lies in the hidden directory " + hidden;
   return "";
@@ -576,12 +578,13 @@ std::string too_wide(const std::string& dir) {
 // subdirectories, and not at all when it is a root or the home (the scene
 // file alone is read then). "" when fine, else the message.
 std::string read_needs(const PovTranslation& t, PovRenderNeeds* needs) {
-  for (const std::string& library : t.libraries) {
+  for (std::size_t i = 0; i < t.libraries.size(); ++i) {
+    const std::string& library = t.libraries[i];
     const std::string real = resolved(library);
     const std::string why = real.empty() ? "" : too_wide(real);
     if (!why.empty()) {
-      return std::string(kSaid) + "the library path " + library + " is refused: " + why +
-             ", and a render may not read all of it; nothing is rendered.";
+      return std::string(kSaid) + "the library path " + t.libraries_dos[i] + " (" + real +
+             ") is refused: " + why + ", and a render may not read all of it; nothing is rendered.";
     }
     if (!real.empty()) needs->read_dirs_flat.push_back(real);
   }
@@ -589,8 +592,8 @@ std::string read_needs(const PovTranslation& t, PovRenderNeeds* needs) {
     const std::string scene_dir = resolved(common::parent_directory(t.scene));
     const std::string hidden = scene_dir.empty() ? "" : hidden_part(scene_dir);
     if (!hidden.empty()) {
-      return std::string(kSaid) + "the scene file " + t.scene +
-             " is refused: it lies in the hidden directory " + hidden + "; nothing is rendered.";
+      return std::string(kSaid) + "the scene file " + t.scene_dos + " (" + t.scene +
+             ") is refused: it lies in the hidden directory " + hidden + "; nothing is rendered.";
     }
     if (!scene_dir.empty() && too_wide(scene_dir).empty()) {
       needs->read_dirs_flat.push_back(scene_dir);

@@ -106,7 +106,9 @@ struct PovTranslation {
   std::string written;    // host path POV-Ray writes it to, in the private directory
   std::string directory;  // POV-Ray's working directory
   std::string scene;                   // host path of the scene file
+  std::string scene_dos;               // the same as the option file names it
   std::vector<std::string> libraries;  // host paths of the library directories
+  std::vector<std::string> libraries_dos;  // the same as the option file names them
   bool continue_trace = false;  // +C: an aborted render is continued
   bool abort_on_key = false;    // +X: a key press aborts the render (POV-Ray's default: off)
 };

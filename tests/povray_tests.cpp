@@ -625,6 +625,60 @@ TEST_F(PovRunTest, WithoutLandlockItIsSaidOnceAndPovRayRendersAsByHand) {
   }
 }
 
+// The picture's directory is opened when the render starts, and the picture
+// goes there through it: a directory swapped for a link out of the drive
+// while POV-Ray runs does not lead the picture out; a directory moved out of
+// the drive meanwhile keeps none either (the picture stays in the home).
+TEST_F(PovRunTest, ThePictureGoesToTheDirectoryOpenedWhenTheRenderStarted) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir outside;
+  struct Case {
+    const char* what;
+    std::string swap;  // shell lines run by POV-Ray's stand-in before it writes
+    std::string lands;  // where the picture is afterwards ("" when in the home)
+  };
+  const std::string out = home_.file("OUT");
+  const std::vector<Case> cases = {
+      {"the directory replaced by a link out of the drive",
+       "mv '" + out + "' '" + out + ".old' && ln -s '" + outside.path() + "' '" + out + "'",
+       out + ".old/PIC.TGA"},
+      {"the directory moved out of the drive, a link in its place",
+       "mv '" + out + "' '" + outside.file("moved") + "' && ln -s '" + outside.file("moved") +
+           "' '" + out + "'",
+       ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(out);
+    fs::remove_all(out + ".old");
+    fs::remove_all(outside.file("moved"));
+    fs::create_directories(out);
+    testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +OC:\\OUT\\PIC.TGA  \r\n");
+    const std::string fake = home_.file("fake-povray");
+    testsupport::WriteFile(fake, "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in +O*) o=\"${a#+O}\";; "
+                                 "esac; done\n" + c.swap + "\nprintf picture > \"$o\"\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    host::PovrayRun run;
+    run.program = fake;
+    run.render_dir = home_.file("render");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(host::run_povray("SCENE.DEF", run), 0) << c.what;
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(fs::exists(outside.file("PIC.TGA"))) << c.what;
+    EXPECT_FALSE(fs::exists(outside.file("moved/PIC.TGA"))) << c.what;
+    if (!c.lands.empty()) {
+      EXPECT_EQ(testsupport::ReadFile(c.lands), "picture") << c.what << "\n" << said;
+    } else {
+      const std::string kept =
+          home_.file("render/") + host::pov_work_name(home_.file("OUT/PIC.TGA")) + ".tga";
+      EXPECT_EQ(testsupport::ReadFile(kept), "picture") << c.what << "\n" << said;
+      EXPECT_NE(said.find("POVRAY.EXE: the directory of C:\\OUT\\PIC.TGA has left its drive during "
+                          "the render; the picture stays as " + kept + "."),
+                std::string::npos)
+          << said;
+    }
+  }
+}
+
 TEST_F(PovRunTest, AnOptionFileThatCannotBeOpenedIsSaid) {
   host::PovrayRun run;
   ::testing::internal::CaptureStdout();

@@ -31,43 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
+using testsupport::DirOutsideTmp;
+using testsupport::RunQuietly;
+using testsupport::TargaSize;
+using testsupport::TwoBlankLines;
+using testsupport::WindowListing;
 using testsupport::WriteFile;
 
 bool PovRayInstalled() { return !host::find_program("povray").empty(); }
 
-// The width and height in a Targa header.
-std::pair<int, int> TargaSize(const std::string& data) {
-  if (data.size() < 18) return {-1, -1};
-  auto word = [&](int at) {
-    return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
-  };
-  return {word(12), word(14)};
-}
 
-// Runs a program with its output into files.
-int RunQuietly(const std::vector<std::string>& args, const std::string& out,
-               const std::string& err) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string TwoBlankLines(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "  \r\n";
-  return s;
-}
 
 // The region (l, t)-(r, b) of a 640-wide picture.
 std::vector<uint8_t> Region(const std::vector<uint8_t>& px, int l, int t, int r, int b) {
@@ -280,22 +253,6 @@ TEST_F(ProgramCycleTest, TheBatchRunnerRendersItsListInOrderAndTheSystemComesBac
 
 // --- A scene pack that writes where it may not. ---
 
-// A directory outside /tmp (where every render may write), removed at the end.
-class DirOutsideTmp {
- public:
-  DirOutsideTmp() {
-    char name[] = "/var/tmp/vexdral-e2e-XXXXXX";
-    if (mkdtemp(name)) path_ = name;
-  }
-  ~DirOutsideTmp() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A home outside /tmp and outside the user's home, and a user whose POV-Ray
 // file-access policy is restricted, as Debian's: nothing of the home is
@@ -407,23 +364,6 @@ TEST_F(SandboxedRenderTest, APictureNamingADirectoryIsRefused) {
 
 // --- A render chosen in the file window. ---
 
-// The entries of a DOS directory as the file window lists them: the
-// directories first, each as "<NAME>" ("<NAME.EXT\\>"), then the files.
-std::vector<std::string> WindowListing(const std::string& dir) {
-  std::vector<std::string> dirs, files;
-  platform::ffblk ff;
-  const std::string mask = dir + "\\*.*";
-  for (int done = platform::dos_findfirst(mask.c_str(), &ff, platform::FA_DIREC); done == 0;
-       done = platform::dos_findnext(&ff)) {
-    const std::string name = ff.ff_name;
-    if (ff.ff_attrib & platform::FA_DIREC)
-      dirs.push_back("<" + name + (name.find('.') != std::string::npos ? "\\" : "") + ">");
-    else
-      files.push_back(name);
-  }
-  dirs.insert(dirs.end(), files.begin(), files.end());
-  return dirs;
-}
 
 // Where the file window draws an entry of its first page: "X Y" for a script.
 std::string EntryPlace(const std::vector<std::string>& listing, const std::string& entry) {

@@ -2,7 +2,9 @@
 // picture's place in a window of any size, and the window file of the home.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,16 @@ TEST(WindowFile, TheWindowIsKeptAsItWasLeftAndABadFileGivesTheDefaults) {
     EXPECT_EQ(s.scale, c.scale) << c.text;
     EXPECT_EQ(s.fullscreen, c.fullscreen) << c.text;
   }
+
+  // A FIFO in its place is not waited on: the defaults, at once.
+  std::filesystem::remove(file);
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  ::testing::internal::CaptureStderr();
+  s = host::window_settings_read(file);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("it is not a regular file"),
+            std::string::npos);
+  EXPECT_EQ(s.scale, 0);
+  EXPECT_FALSE(s.fullscreen);
 }
 
 // The start file names the START.BAT the system wrote last: only a full DOS
