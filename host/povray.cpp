@@ -926,6 +926,20 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   }
   child.keys_interrupt = t.abort_on_key;
   child.death_signal = SIGKILL;
+  if (place.show_window) {
+    // POV-Ray's pause after a trace waits for a key in its display: a key in
+    // our window ends it as well, and POV-Ray's word about that interrupt
+    // (a "render cancel", though the picture is written) is left out. Its
+    // display opens at our window's top left corner, so that the bottom of
+    // the text screen, where POV-Ray asks for the key, stays in sight.
+    child.key_ends_after = "Press a key or click the display to continue";
+    child.quiet_after_key = "requested render cancel";
+    int x = 0, y = 0;
+    if (platform::window_place(&x, &y)) {
+      child.environment.push_back(
+          {"SDL_VIDEO_WINDOW_POS", std::to_string(x) + "," + std::to_string(y)});
+    }
+  }
   if (!run.ini_path.empty()) child.environment.push_back({"POVINI", run.ini_path});
   child.environment.push_back({"TMPDIR", work.tmp()});
   child.on_line = [&refused](const std::string& line) {

@@ -63,39 +63,75 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return p;
 }
 
+// What the output of a child has shown so far that changes what a key does
+// (ChildRun::key_ends_after) and what is passed on (quiet_after_key).
+struct Watch {
+  std::string tail;       // the end of the output so far, to find a text cut in two
+  bool armed = false;     // key_ends_after has been seen
+  bool key_sent = false;  // a key ended the program on that account
+};
+
 // One output stream of a child.
 struct Stream {
   int fd = -1;      // our end of the pipe
   int pass_to = 1;  // our own stream it is passed on to
   OutputFilter filter;
   std::string line;  // the filtered line being gathered
+  std::string held;  // output held back to its line end (quiet_after_key)
 };
 
+// Passes output on: to our own stream as it is, and filtered into the text
+// screen and, line by line, to on_line.
+void pass(Stream& s, const ChildRun& run, const char* data, std::size_t n) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // A terminal that is gone takes nothing; the text screen still gets it all.
+  common::write_all(s.pass_to, data, n);
+  const std::string text = s.filter.feed(data, n);
+  textscreen_write(text.data(), text.size());
+  if (run.on_line) {
+    for (char c : text) {
+      if (c == '\n') {
+        if (!s.line.empty() && s.line.back() == '\r') s.line.pop_back();
+        run.on_line(s.line);
+        s.line.clear();
+      } else if (s.line.size() < kLongestLine) {
+        s.line.push_back(c);
+      }
+    }
+  }
+}
+
+// Output as it comes; once a key has ended the program on account of
+// key_ends_after, whole lines that hold quiet_after_key are left out.
+void take(Stream& s, const ChildRun& run, Watch& watch, const char* data, std::size_t n) {
+  if (!run.key_ends_after.empty() && !watch.armed) {
+    watch.tail.append(data, n);
+    if (watch.tail.find(run.key_ends_after) != std::string::npos) watch.armed = true;
+    const std::size_t keep = run.key_ends_after.size();
+    if (watch.tail.size() > keep) watch.tail.erase(0, watch.tail.size() - keep);
+  }
+  if (!watch.key_sent || run.quiet_after_key.empty()) {
+    pass(s, run, data, n);
+    return;
+  }
+  s.held.append(data, n);
+  for (std::size_t end; (end = s.held.find('\n')) != std::string::npos;) {
+    const std::string line = s.held.substr(0, end + 1);
+    s.held.erase(0, end + 1);
+    if (line.find(run.quiet_after_key) == std::string::npos) pass(s, run, line.data(), line.size());
+  }
+}
+
 // Reads what a stream has now; false once it is closed.
-bool drain(Stream& s, const ChildRun& run) {
+bool drain(Stream& s, const ChildRun& run, Watch& watch) {
   char buf[4096];
   for (;;) {
     const ssize_t n = read(s.fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
     if (n == 0) return false;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // A terminal that is gone takes nothing; the text screen still gets it all.
-    common::write_all(s.pass_to, buf, static_cast<std::size_t>(n));
-    const std::string text = s.filter.feed(buf, static_cast<std::size_t>(n));
-    textscreen_write(text.data(), text.size());
-    if (run.on_line) {
-      for (char c : text) {
-        if (c == '\n') {
-          if (!s.line.empty() && s.line.back() == '\r') s.line.pop_back();
-          run.on_line(s.line);
-          s.line.clear();
-        } else if (s.line.size() < kLongestLine) {
-          s.line.push_back(c);
-        }
-      }
-    }
+    take(s, run, watch, buf, static_cast<std::size_t>(n));
   }
 }
 
@@ -245,14 +281,15 @@ class Stopper {
  public:
   explicit Stopper(pid_t pid) : pid_(pid) {}
   // Called on every turn while the child runs.
-  void turn(const ChildRun& run, ChildStatus* st) {
+  void turn(const ChildRun& run, Watch& watch, ChildStatus* st) {
     const bool key = discard_keys();
     const bool closed = g_close_asked;
     if (closed) st->closed = true;
     const uint64_t now = real_ms();
-    if (stage_ == 0 && (closed || (key && run.keys_interrupt))) {
+    if (stage_ == 0 && (closed || (key && (run.keys_interrupt || watch.armed)))) {
       send(SIGINT, now);
       st->interrupted = true;
+      watch.key_sent = !closed && watch.armed;
     } else if (stage_ == 1 && closed && now - since_ >= kStopGraceMs) {
       send(SIGTERM, now);
     } else if (stage_ == 2 && now - since_ >= kKillGraceMs) {
@@ -425,6 +462,7 @@ ChildStatus run_child(const ChildRun& run) {
   g_close_asked = false;
   const QuitHook previous_hook = set_quit_hook(on_close_asked);
   Stopper stopper(pid);
+  Watch watch;
 
   bool exited = false;
   int wait_status = 0;
@@ -451,7 +489,7 @@ ChildStatus run_child(const ChildRun& run) {
       for (nfds_t i = 0; i < n; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         for (Stream& s : streams) {
-          if (s.fd == fds[i].fd && !drain(s, run)) {
+          if (s.fd == fds[i].fd && !drain(s, run, watch)) {
             close(s.fd);
             s.fd = -1;
           }
@@ -460,18 +498,21 @@ ChildStatus run_child(const ChildRun& run) {
     }
     pump();
     reap(WNOHANG);
-    if (!exited) stopper.turn(run, &st);
+    if (!exited) stopper.turn(run, watch, &st);
     if (was_exited && ready == 0) break;
   }
   for (Stream& s : streams) {
     if (s.fd >= 0) close(s.fd);
+    if (!s.held.empty() && s.held.find(run.quiet_after_key) == std::string::npos) {
+      pass(s, run, s.held.data(), s.held.size());
+    }
     if (run.on_line && !s.line.empty()) run.on_line(s.line);
   }
   while (!exited) {
     reap(WNOHANG);
     if (exited) break;
     pump();
-    stopper.turn(run, &st);
+    stopper.turn(run, watch, &st);
     nap();
   }
   restore_signals();
