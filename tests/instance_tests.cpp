@@ -49,6 +49,21 @@ int Wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The exit status, or -2 when it has not ended within `seconds` (it is
+// killed then).
+int WaitWithin(pid_t pid, int seconds) {
+  int status = 0;
+  for (int i = 0; i < seconds * 100; ++i) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -2;
+}
+
 bool AppearsWithin(const std::string& path, int seconds) {
   for (int i = 0; i < seconds * 100; ++i) {
     if (fs::exists(path)) return true;
@@ -120,7 +135,7 @@ TEST_F(InstanceTest, RemovingFilesOfTheHomeLetsNoSecondVexdralIn) {
   fs::remove(home_ + "/lock", ec);
 
   const pid_t second = Start(tmp_.file("err2"));
-  EXPECT_EQ(Wait(second), 1);
+  EXPECT_EQ(WaitWithin(second, 30), 1) << "a second VEXDRAL runs on the home";
   EXPECT_EQ(ReadFile(tmp_.file("err2")),
             "vexdral: another VEXDRAL is running on the home " + home_ + "\n");
   WriteFile(tmp_.file("release"), "");
@@ -138,7 +153,7 @@ TEST_F(InstanceTest, ASecondHomeOnTheSameDriveCIsRefusedNamingTheFirst) {
   WriteFile(other + "/mounts", "C: " + home_ + "/drive_c\n");
 
   const pid_t second = StartVexdral(other, tmp_.file("script"), tmp_.file("err2"));
-  EXPECT_EQ(Wait(second), 1);
+  EXPECT_EQ(WaitWithin(second, 30), 1) << "a second VEXDRAL runs on the same drive C:";
   EXPECT_EQ(ReadFile(tmp_.file("err2")),
             "vexdral: drive C: (" + home_ + "/drive_c) is in use by another VEXDRAL, running on "
             "the home " + home_ + "; two VEXDRALs on one drive C: would run each other's batch "

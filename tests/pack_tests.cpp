@@ -366,9 +366,10 @@ TEST_F(PackTest, RelativeFilesOfASceneLandInPovRaysDirectoryAndChangeNothing) {
 // terminal for it (alternate screen, mouse tracking, a hidden cursor). Run
 // from a terminal, nothing of that reaches it.
 TEST_F(PackTest, WithoutADisplaySwitchPovRayLeavesTheTerminalAlone) {
+  Policy("[File I/O Security]\nnone\n");  // nothing in the way of POV-Ray's display
   WriteFile(pov_ + "SCENES/PACK.POV", Picture());
   WriteFile(pov_ + "PACK.DEF",
-            " +IC:\\POV\\SCENES\\PACK.POV +FT +OPACK.TGA +W64 +H48 -V -C -P -X  \r\n" +
+            " +IC:\\POV\\SCENES\\PACK.POV +FT +OPACK.TGA +W64 +H48 -D -V -C -P -X  \r\n" +
                 TwoBlankLines(10));
   WriteFile(home_ + "/drive_c/VEXDRAL/SL.FL", "PACK.DEF\r\n\r\n\r\n\r\n\r\n");
   WriteFile(tmp_.file("run"), "click 160 428\nwait 2000\n");
@@ -397,6 +398,9 @@ TEST_F(PackTest, WithoutADisplaySwitchPovRayLeavesTheTerminalAlone) {
       << "an escape sequence reached the terminal:\n"
       << transcript;
   EXPECT_EQ(TargaSize(ReadFile(pov_ + "PACK.TGA")), std::make_pair(64, 48));
+  // The option file the system wrote has neither display switch.
+  const std::string def = ReadFile(pov_ + "PACK.DEF");
+  for (const char* sw : {" +D", " -D", " +V"}) EXPECT_EQ(def.find(sw), std::string::npos) << def;
 }
 
 }  // namespace
