@@ -47,6 +47,7 @@ std::string resolved_host_path(const std::string& dos) {
 
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::string script;
   std::string home;
@@ -89,6 +90,9 @@ bool parse(int argc, char** argv, Options* o, std::string* what) {
     if (arg == "--help" || arg == "-h") {
       if (!no_value()) return false;
       o->help = true;
+    } else if (arg == "--version") {
+      if (!no_value()) return false;
+      o->version = true;
     } else if (arg == "--headless") {
       if (!no_value()) return false;
       o->headless = true;
@@ -258,6 +262,7 @@ std::string launcher_usage() {
          "                     drag X1 Y1 X2 Y2, key NAME, type TEXT, wait MS,\n"
          "                     snap FILE.png; '#' starts a comment line\n"
          "  --help           this text\n"
+         "  --version        the version of VEXDRAL\n"
          "\n"
          "One VEXDRAL runs on a home at a time.\n"
          "\n"
@@ -273,6 +278,10 @@ int launcher_run(int argc, char** argv) {
   if (!parse(argc, argv, &o, &what)) return usage_error(what);
   if (o.help) {
     std::fputs(launcher_usage().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("vexdral %s\n", VEXDRAL_VERSION);
     return 0;
   }
 
