@@ -2,6 +2,7 @@
 // option set into its field; checkbox and uncheckbox draw the check boxes.
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/graphics.h"
 #include "screen/tdisplay.h"
@@ -9,19 +10,15 @@
 using namespace platform;
 
 void TCommand::checkbox(int x, int y) {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, Display.CColor5);
-  bar(x + 2, y + 2, x + 6, y + 6);
-  mouse.Show();
+  formkit::FillBox(x + 2, y + 2, x + 6, y + 6, Display.CColor5);
 }
 
 void TCommand::uncheckbox(int x, int y) {
-  mouse.Hide();
+  PointerHidden hidden;
   setfillstyle(SOLID_FILL, Display.CColor2);
   bar(x, y, x + 8, y + 8);
   setcolor(Display.CColor1);
   rectangle(x + 1, y + 1, x + 7, y + 7);
-  mouse.Show();
 }
 
 void TCommand::ShowMenu() {

@@ -6,6 +6,7 @@
 #include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -37,7 +38,7 @@ void TDisplay::StartDisplayMode() {
 }
 
 void TDisplay::BorderBox(int x, int y, int xx, int yy, int c1, int c2) {
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(c1);
   rectangle(x, y, xx, yy);
   rectangle(x + 1, y + 1, xx - 1, yy - 1);
@@ -46,17 +47,15 @@ void TDisplay::BorderBox(int x, int y, int xx, int yy, int c1, int c2) {
   line(x + 2, yy - 1, xx, yy - 1);
   line(xx, y + 1, xx, yy);
   line(xx - 1, y + 2, xx - 1, yy);
-  mouse.Show();
 }
 
 void TDisplay::LineBox(int x, int y, int xx, int yy, int c1, int c2) {
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(c1);
   rectangle(x, y, xx, yy);
   setcolor(c2);
   line(x + 1, yy, xx, yy);
   line(xx, y + 1, xx, yy);
-  mouse.Show();
 }
 
 namespace {
@@ -97,18 +96,14 @@ void TDisplay::PushButton(int x, int y, int xx, int yy, const char* Title) {
 }
 
 void TDisplay::EraseStatusLine() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, MColor2);
-  bar(114, 449, 628, 467);
-  mouse.Show();
+  formkit::FillBox(114, 449, 628, 467, MColor2);
 }
 
 void TDisplay::StatusLine(const char* Stuff) {
   EraseStatusLine();
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(MColor5);
   outtextxy(117, 455, Stuff);
-  mouse.Show();
 }
 
 void TDisplay::MallocError() {

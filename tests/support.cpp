@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/mousedrv.h"
 #include "screen/tdisplay.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 
 extern char** environ;
