@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/fixedstring.h"
+#include "options/places.h"
 
 class TCommand {
  public:
@@ -126,6 +127,8 @@ class TCommand {
   // Check boxes of the form and the dialogs, given by their top-left corner.
   void checkbox(int x, int y);
   void uncheckbox(int x, int y);
+  void checkbox(const places::CheckBox& box) { checkbox(box.x, box.y); }
+  void uncheckbox(const places::CheckBox& box) { uncheckbox(box.x, box.y); }
 
   // Field editors of the option form: ChangeX edits in place, ShowX draws,
   // EraseX clears the field.
