@@ -190,7 +190,7 @@ namespace {
 
 // One value box of the form: its rectangle, when it takes a click, its editor.
 struct ValueBox {
-  int l, t, r, b;
+  const places::ValueBox& place;
   bool (*active)(const TCommand&);
   void (TCommand::*edit)();
 };
@@ -206,22 +206,22 @@ bool AntiAliasShown(const TCommand& c) { return c.AntiAliasing == 1; }
 bool OutputShown(const TCommand& c) { return c.OutputFile == 1; }
 
 const ValueBox kValueBoxes[] = {
-    {572, 64, 625, 82, Always, &TCommand::ChangeHeight},
-    {457, 64, 512, 82, Always, &TCommand::ChangeWidth},
-    {349, 90, 440, 106, DisplayShown, &TCommand::ChangeDisplay},
-    {576, 156, 625, 169, SlabsShown, &TCommand::ChangeBoundings},
-    {576, 176, 625, 189, LinesShown, &TCommand::ChangeStartLine},
-    {576, 191, 625, 204, LinesShown, &TCommand::ChangeEndLine},
-    {576, 211, 625, 224, RegionShown, &TCommand::ChangeStartRow},
-    {576, 226, 625, 239, RegionShown, &TCommand::ChangeEndRow},
-    {576, 241, 625, 254, RegionShown, &TCommand::ChangeStartCol},
-    {576, 256, 625, 269, RegionShown, &TCommand::ChangeEndCol},
-    {607, 91, 625, 105, Always, &TCommand::ChangeRenderQuality},
-    {607, 126, 625, 139, RaysShown, &TCommand::ChangeNumOfRays},
-    {379, 174, 444, 191, ClockShown, &TCommand::ChangeClock},
-    {562, 109, 625, 124, AntiAliasShown, &TCommand::ChangeAntiA},
-    {562, 141, 625, 154, RaysShown, &TCommand::ChangeJitter},
-    {284, 240, 394, 254, OutputShown, &TCommand::ChangeOutputFile},
+    {places::kHeightBox, Always, &TCommand::ChangeHeight},
+    {places::kWidthBox, Always, &TCommand::ChangeWidth},
+    {places::kDisplayCardBox, DisplayShown, &TCommand::ChangeDisplay},
+    {places::kSlabsValueBox, SlabsShown, &TCommand::ChangeBoundings},
+    {places::kStartLineBox, LinesShown, &TCommand::ChangeStartLine},
+    {places::kEndLineBox, LinesShown, &TCommand::ChangeEndLine},
+    {places::kStartRowBox, RegionShown, &TCommand::ChangeStartRow},
+    {places::kEndRowBox, RegionShown, &TCommand::ChangeEndRow},
+    {places::kStartColBox, RegionShown, &TCommand::ChangeStartCol},
+    {places::kEndColBox, RegionShown, &TCommand::ChangeEndCol},
+    {places::kQualityBox, Always, &TCommand::ChangeRenderQuality},
+    {places::kRaysBox, RaysShown, &TCommand::ChangeNumOfRays},
+    {places::kClockValueBox, ClockShown, &TCommand::ChangeClock},
+    {places::kAntiAliasValueBox, AntiAliasShown, &TCommand::ChangeAntiA},
+    {places::kJitterBox, RaysShown, &TCommand::ChangeJitter},
+    {places::kOutputFileBox, OutputShown, &TCommand::ChangeOutputFile},
 };
 
 void (TFileMan::*const kRunUser[4])() = {&TFileMan::RunUser1, &TFileMan::RunUser2,
@@ -235,14 +235,16 @@ bool Configured(const char* title) { return std::strstr(title, "USER CONF") == n
 void CommandLineCheck() {
   TCommand& c = Command;
   for (const ValueBox& v : kValueBoxes) {
-    if (!mouse.InBox(v.l, v.t, v.r, v.b)) continue;
+    const places::Box& f = v.place.frame;
+    if (!mouse.InBox(f.left, f.top, f.right, f.bottom)) continue;
     if (!v.active(c)) return;
-    Display.BorderBox(v.l, v.t, v.r, v.b, Display.CColor5, Display.CColor6);
+    Display.BorderBox(f.left, f.top, f.right, f.bottom, Display.CColor5, Display.CColor6);
     (c.*v.edit)();
-    Display.BorderBox(v.l, v.t, v.r, v.b, 7, 8);
+    Display.BorderBox(f.left, f.top, f.right, f.bottom, 7, 8);
     return;
   }
-  if (mouse.InBox(284, 257, 442, 271)) {
+  const places::Box& path = places::kOutputPathBox.frame;
+  if (mouse.InBox(path.left, path.top, path.right, path.bottom)) {
     if (c.OutputFile == 1) c.ViewOutputFilePath();
   } else if (mouse.InBox(448, 276, 627, 299)) {
     Display.PushButton(448, 276, 179, 23, "VIEW INCLUDE CHAIN");
