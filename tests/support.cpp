@@ -85,10 +85,10 @@ void TimelineBackend::Deliver() {
   }
 }
 
-void TimelineBackend::idle(unsigned max_ms) {
+void TimelineBackend::wait(uint64_t until) {
   uint64_t last = events_.empty() ? 0 : events_.back().first;
   if (next_ >= events_.size() && clock > last + 5000) throw platform::ExitRequest{99};
-  clock += max_ms;
+  clock = WaitEnd(clock, until);
   Deliver();
 }
 
