@@ -77,6 +77,10 @@ class IdleHookBackend : public platform::Backend {
 class TimelineBackend : public QuietBackend {
  public:
   void At(uint64_t t, std::function<void()> action);
+  // An action at the n-th time from now (1: the next) that a poll which
+  // found nothing hands the backend its turn (a pump or a wait), whatever
+  // the clock: input that comes between two looks of the system.
+  void AtTurn(int n, std::function<void()> action);
   // Common actions.
   void Click(uint64_t t, int x, int y, int button = 0);
   // Input one step after another, from `from` on: a click, then 400 ms to the
@@ -94,13 +98,16 @@ class TimelineBackend : public QuietBackend {
   void ActionStep(std::function<void()> action);
   void wait(uint64_t until) override;
   void sleep(unsigned ms) override;
-  void pump() override { Deliver(); }
+  void pump() override;
 
  private:
   void Deliver();
+  void Turn();
   std::vector<std::pair<uint64_t, std::function<void()>>> events_;
   size_t next_ = 0;
   uint64_t step_ = 0;
+  uint64_t turns_ = 0;
+  std::vector<std::pair<uint64_t, std::function<void()>>> at_turns_;
 };
 
 // A fresh directory under the system's temporary directory, removed at the end.
