@@ -1,0 +1,126 @@
+// What a user meets, through the headless program and a script: an option
+// file chosen in another directory, one that has gone, one with a title line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backends/png.h"
+#include "files/tfileman.h"
+#include "options/tcommand.h"
+#include "platform/graphics.h"
+#include "screen/tdisplay.h"
+#include "tests/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::OptionFileText;
+using testsupport::ReadFile;
+using testsupport::RunProgram;
+using testsupport::ShowsText;
+using testsupport::WriteFile;
+
+// The first start of a new home: the program locations confirmed, POV-Ray
+// typed in.
+constexpr const char* kFirstUse =
+    "click 320 270\nclick 300 147\ntype C:\\POV\nkey Enter\nclick 230 216\nwait 500\n";
+
+class UserScriptTest : public testsupport::SystemTest {
+ protected:
+  void SetUpFixture() override {
+    const char* look = std::getenv("VEXDRAL_TEST_SNAPS");
+    snaps_ = look != nullptr && *look != '\0' ? look : tmp_.path();
+  }
+  int Run(const std::string& name, const std::string& script) {
+    WriteFile(tmp_.file(name), script);
+    return RunProgram({VEXDRAL_BINARY, "--headless", "--home", home(), "--script", tmp_.file(name)});
+  }
+  // A new home past its first use.
+  void FirstUse() { ASSERT_EQ(Run("first", kFirstUse), 3); }
+  std::string home() const { return tmp_.file("home"); }
+  std::string Pov(const std::string& name) const { return home() + "/drive_c/POV/" + name; }
+  std::string Own(const std::string& name) const { return home() + "/drive_c/VEXDRAL/" + name; }
+  // Drive F: of the home is a directory of the test's own.
+  std::string MountF() {
+    const std::string f = tmp_.file("f");
+    fs::create_directories(f);
+    std::string mounts = ReadFile(home() + "/mounts");
+    WriteFile(home() + "/mounts", mounts + "F: " + f + "\n");
+    return f;
+  }
+  std::string Snap(const std::string& name) const { return "snap " + snaps_ + "/" + name + ".png\n"; }
+  std::vector<uint8_t> Shot(const std::string& name) const {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    std::string error;
+    EXPECT_TRUE(platform::read_png_indexed(snaps_ + "/" + name + ".png", &px, &w, &h, &error)) << error;
+    if (w != 640 || h != 480) px.assign(640 * 480, 0xff);
+    return px;
+  }
+  // A line of a notice box (220, 210, 243 wide): its texts centred.
+  static bool Notice(const std::vector<uint8_t>& shot, const char* heading, const char* text,
+                     const char* name) {
+    auto centred = [](const char* s) { return 220 + (243 - 8 * static_cast<int>(std::strlen(s))) / 2; };
+    const int c = Display.MColor1;
+    return ShowsText(shot, centred(heading), 217, heading, c) &&
+           ShowsText(shot, centred(text), 238, text, c) && ShowsText(shot, centred(name), 252, name, c);
+  }
+
+  testsupport::TempDir tmp_;
+  std::string snaps_;
+};
+
+// The start finds the option file of the last run gone and says so over the
+// form with the defaults; an option file from another drive, whose first
+// line is a title, replaces one of that name in POV-Ray's directory after a
+// "YES" and is loaded; a history entry that has gone is told and the set
+// stays.
+TEST_F(UserScriptTest, OptionFilesFromElsewhereAndOnesThatHaveGone) {
+  FirstUse();
+  const std::string f = MountF();
+  const std::string glass = "Glass for the window scene\r\n +W320 +H240 +Q5  \r\n";
+  WriteFile(f + "/GLASS.DEF", glass);
+  WriteFile(Pov("GLASS.DEF"), OptionFileText("+W100 +H80"));
+  WriteFile(Own("SL.FL"), "GONE.DEF\r\n\r\n\r\n\r\n\r\n");
+
+  ASSERT_EQ(Run("sets", "wait 300\n" + Snap("start-gone") +
+                            "click 340 280\n"        // O.K.
+                            "click 175 69\n"         // drive F:
+                            "wait 300\n" + Snap("drive-f") +
+                            "drag 40 97 50 458\n"    // GLASS.DEF onto the option-file box
+                            "wait 300\n" + Snap("replace") +
+                            "click 265 287\n"        // YES
+                            "wait 300\n" + Snap("loaded") +
+                            "click 30 43\n"          // FILES
+                            "click 60 169\n"         // 2: GONE.DEF
+                            "wait 300\n" + Snap("history-gone") +
+                            "click 340 280\n"        // O.K.
+                            "wait 300\n" + Snap("after") +
+                            "click 220 428\n"),      // EXIT
+            0);
+
+  EXPECT_TRUE(Notice(Shot("start-gone"), "OPTION FILE", "NO LONGER THERE:", "GONE.DEF"));
+  const std::vector<uint8_t> replace = Shot("replace");
+  EXPECT_TRUE(ShowsText(replace, 224, 227, "OPTION FILES ARE KEPT IN", Display.MColor1));
+  EXPECT_TRUE(ShowsText(replace, 296, 239, "C:\\POV", Display.MColor1));
+  EXPECT_TRUE(ShowsText(replace, 236, 251, "REPLACE ITS GLASS.DEF", Display.MColor1));
+  const std::vector<uint8_t> loaded = Shot("loaded");
+  EXPECT_TRUE(ShowsText(loaded, 37, 455, "GLASS.DEF", Display.FColor1)) << "the option-file box";
+  EXPECT_TRUE(ShowsText(loaded, 483, 70, "320", Display.CColor1)) << "the width";
+  EXPECT_TRUE(Notice(Shot("history-gone"), "OPTION FILE", "NO LONGER THERE:", "GONE.DEF"));
+  EXPECT_TRUE(testsupport::Region(Shot("after"), 0, 0, 639, 440) ==
+              testsupport::Region(loaded, 0, 0, 639, 440))
+      << "the set stayed as it was loaded";
+
+  EXPECT_EQ(ReadFile(Pov("GLASS.DEF")), glass) << "copied byte for byte";
+  EXPECT_EQ(ReadFile(f + "/GLASS.DEF"), glass);
+  const std::string history = ReadFile(Own("SL.FL"));
+  EXPECT_EQ(history, "GLASS.DEF\r\nGONE.DEF\r\n\r\n\r\n\r\n");
+}
+
+}  // namespace
