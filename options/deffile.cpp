@@ -324,7 +324,9 @@ void TCommand::ParseLine(const char* LN) {
 void TCommand::SetTempToVariable(const char* T) {
   if (T == nullptr) return;
   const std::size_t len = std::strlen(T);
-  auto has = [T](const char* key) { return std::strstr(T, key) != nullptr; };
+  // A switch stands at the start of a word, where the writer puts it: a
+  // path whose directory holds "-X" ("+IC:\POV-X\A.POV") is a path.
+  auto has = [T](const char* key) { return std::strncmp(T, key, std::strlen(key)) == 0; };
   // The value after a switch starts at the third (or fourth) character of the
   // token, and only a token longer than its key has one.
   const char* rest2 = len > 2 ? T + 2 : nullptr;

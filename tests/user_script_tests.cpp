@@ -1,5 +1,6 @@
 // What a user meets, through the headless program and a script: an option
-// file chosen in another directory, one that has gone, one with a title line.
+// file chosen in another directory, one that has gone, one with a title line;
+// a scene in a directory whose name holds a switch.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -121,6 +122,30 @@ TEST_F(UserScriptTest, OptionFilesFromElsewhereAndOnesThatHaveGone) {
   EXPECT_EQ(ReadFile(f + "/GLASS.DEF"), glass);
   const std::string history = ReadFile(Own("SL.FL"));
   EXPECT_EQ(history, "GLASS.DEF\r\nGONE.DEF\r\n\r\n\r\n\r\n");
+}
+
+// A scene in a directory named like a switch ("-X") comes back after a new
+// start as it was saved: the scene taken, abort on a key press still on.
+TEST_F(UserScriptTest, ASceneInADirectoryNamedLikeASwitchComesBackAfterANewStart) {
+  FirstUse();
+  const std::string f = MountF();
+  fs::create_directories(f + "/POV-X");
+  WriteFile(f + "/POV-X/A.POV", "sphere { 0, 1 }\r\n");
+  ASSERT_EQ(Run("scene", "click 175 69\n"          // drive F:
+                         "dclick 40 97\n"          // <POV-X>
+                         "wait 300\n"
+                         "drag 40 121 300 218\n"   // A.POV onto the input file field
+                         "click 100 408\n"         // SAVE
+                         "wait 300\n" + Snap("saved") +
+                         "click 220 428\n"),       // EXIT
+            0);
+  ASSERT_NE(ReadFile(Pov("DEFAULT.DEF")).find(" +IF:\\POV-X\\A.POV "), std::string::npos)
+      << ReadFile(Pov("DEFAULT.DEF"));
+  ASSERT_EQ(Run("again", "wait 300\n" + Snap("again")), 3);
+  const std::vector<uint8_t> again = Shot("again");
+  EXPECT_TRUE(testsupport::Region(again, 255, 60, 630, 440) ==
+              testsupport::Region(Shot("saved"), 255, 60, 630, 440))
+      << "the form comes back as it was saved";
 }
 
 }  // namespace
