@@ -1,6 +1,7 @@
 // What a user meets, through the headless program and a script: an option
 // file chosen in another directory, one that has gone, one with a title line;
-// a scene in a directory whose name holds a switch.
+// a scene in a directory whose name holds a switch; the include chain of a
+// scene outside POV-Ray's directory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -146,6 +147,28 @@ TEST_F(UserScriptTest, ASceneInADirectoryNamedLikeASwitchComesBackAfterANewStart
   EXPECT_TRUE(testsupport::Region(again, 255, 60, 630, 440) ==
               testsupport::Region(Shot("saved"), 255, 60, 630, 440))
       << "the form comes back as it was saved";
+}
+
+// The include chain of a scene dropped from a directory of its own starts
+// with the scene where it is, and goes on with what it includes.
+TEST_F(UserScriptTest, TheIncludeChainOfASceneElsewhereStartsWhereTheSceneIs) {
+  FirstUse();
+  const std::string f = MountF();
+  fs::create_directories(f + "/MINE");
+  WriteFile(f + "/MINE/GLASS.POV", "#include \"my.inc\"\r\nsphere { 0, 1 }\r\n");
+  WriteFile(Pov("MY.INC"), "// nothing more\r\n");
+  ASSERT_EQ(Run("chain", "click 175 69\n"          // drive F:
+                         "dclick 40 97\n"          // <MINE>
+                         "wait 300\n"
+                         "drag 40 121 300 218\n"   // GLASS.POV onto the input file field
+                         "click 500 287\n"         // VIEW INCLUDE CHAIN
+                         "wait 500\n" + Snap("chain") +
+                         "click 210 347\n"),       // O.K.
+            3);
+  const std::vector<uint8_t> chain = Shot("chain");
+  EXPECT_TRUE(ShowsText(chain, 250, 127, "VIEW INCLUDE CHAIN", Display.MColor5));
+  EXPECT_TRUE(ShowsText(chain, 155, 145, "F:\\MINE\\GLASS.POV", Display.MColor1));
+  EXPECT_TRUE(ShowsText(chain, 155, 155, "  C:\\POV\\MY.INC", Display.MColor1));
 }
 
 }  // namespace
