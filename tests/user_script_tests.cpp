@@ -1,7 +1,8 @@
 // What a user meets, through the headless program and a script: an option
 // file chosen in another directory, one that has gone, one with a title line;
 // a scene in a directory whose name holds a switch; the include chain of a
-// scene outside POV-Ray's directory.
+// scene outside POV-Ray's directory; leaving after a CLEAR of an empty batch
+// list.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -169,6 +170,25 @@ TEST_F(UserScriptTest, TheIncludeChainOfASceneElsewhereStartsWhereTheSceneIs) {
   EXPECT_TRUE(ShowsText(chain, 250, 127, "VIEW INCLUDE CHAIN", Display.MColor5));
   EXPECT_TRUE(ShowsText(chain, 155, 145, "F:\\MINE\\GLASS.POV", Display.MColor1));
   EXPECT_TRUE(ShowsText(chain, 155, 155, "  C:\\POV\\MY.INC", Display.MColor1));
+}
+
+// A CLEAR of an empty batch list changes nothing: EXIT then ends at once,
+// without asking to save the configuration.
+TEST_F(UserScriptTest, ExitAfterClearingAnEmptyBatchListAsksNothing) {
+  FirstUse();
+  ASSERT_EQ(Run("batch", "wait 300\n" + Snap("before") +
+                         "click 538 313\n"   // POV BATCH RUNNER
+                         "wait 300\n" + Snap("runner") +
+                         "click 495 395\n"   // CLEAR
+                         "click 300 395\n"   // O.K.
+                         "wait 300\n" + Snap("after") +
+                         "click 220 428\n"), // EXIT
+            0)
+      << "the script ran out while a prompt waited";
+  EXPECT_TRUE(ShowsText(Shot("runner"), 305, 67, "VEXDRAL BATCH RUNNER", Display.MColor5));
+  EXPECT_TRUE(testsupport::Region(Shot("after"), 0, 0, 639, 440) ==
+              testsupport::Region(Shot("before"), 0, 0, 639, 440));
+  EXPECT_EQ(ReadFile(Own("E.BAT")), " ") << "a final exit";
 }
 
 }  // namespace
