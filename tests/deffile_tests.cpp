@@ -160,10 +160,10 @@ std::vector<RoundTrip> RoundTrips() {
       {"no output file", [](TCommand& c) { c.OutputFile = 0; }},
       {"targa output in the root",
        [](TCommand& c) {
-         c.OutputFileNamePath = "C:";
+         c.OutputFileNamePath = "C:\\";
          c.OutputFileName = "ROOT.TGA";
        }},
-      {"scene in the root of C:", [](TCommand& c) { c.InputFileNamePath = "C:"; }},
+      {"scene in the root of C:", [](TCommand& c) { c.InputFileNamePath = "C:\\"; }},
       {"scene without a directory", [](TCommand& c) { c.InputFileNamePath = ""; }},
       {"continue, no pause, no abort",
        [](TCommand& c) {
@@ -397,12 +397,21 @@ TEST_F(DefFileTest, HandMadeLinesWithoutATrailingBlankLoseTheirLastSwitch) {
   EXPECT_EQ(Command.Quality, 9);
 }
 
-TEST_F(DefFileTest, ARootSceneReadsAsTheDriveAndWritesBackTheSame) {
-  Load(" +IC:\\OBJECT.POV +OC:\\PIC.TGA  \r\n");
+// The root of a drive is held as the file window names it, C:\, and a
+// file there is written with one backslash, however the file named it.
+TEST_F(DefFileTest, ARootSceneReadsAsTheRootAndWritesBackWithOneBackslash) {
+  for (const char* line : {" +IC:\\OBJECT.POV +OC:\\PIC.TGA  \r\n",
+                           " +IC:\\\\OBJECT.POV +OC:\\\\PIC.TGA  \r\n"}) {
+    Load(line);
+    EXPECT_STREQ(Command.InputFileNamePath, "C:\\") << line;
+    EXPECT_STREQ(Command.InputFileName, "OBJECT.POV") << line;
+    EXPECT_STREQ(Command.OutputFileNamePath, "C:\\") << line;
+    EXPECT_STREQ(Command.OutputFileName, "PIC.TGA") << line;
+    EXPECT_NE(Saved().find(" +IC:\\OBJECT.POV +FT +OC:\\PIC.TGA "), std::string::npos) << line;
+  }
+  // A drive's current directory (a file written by hand) stays one.
+  Load(" +IC:OBJECT.POV  \r\n");
   EXPECT_STREQ(Command.InputFileNamePath, "C:");
-  EXPECT_STREQ(Command.InputFileName, "OBJECT.POV");
-  EXPECT_STREQ(Command.OutputFileNamePath, "C:");
-  EXPECT_NE(Saved().find(" +IC:\\OBJECT.POV +FT +OC:\\PIC.TGA "), std::string::npos);
 }
 
 // A scene, a picture and a library in directories whose names hold the

@@ -2,7 +2,7 @@
 // file chosen in another directory, one that has gone, one with a title line;
 // a scene in a directory whose name holds a switch; the include chain of a
 // scene outside POV-Ray's directory; leaving after a CLEAR of an empty batch
-// list.
+// list; a user button's "@POV" for a scene in a drive's root.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -189,6 +189,37 @@ TEST_F(UserScriptTest, ExitAfterClearingAnEmptyBatchListAsksNothing) {
   EXPECT_TRUE(testsupport::Region(Shot("after"), 0, 0, 639, 440) ==
               testsupport::Region(Shot("before"), 0, 0, 639, 440));
   EXPECT_EQ(ReadFile(Own("E.BAT")), " ") << "a final exit";
+}
+
+// A scene in the root of a drive is named alike in the option file and in
+// E.BAT, where "@POV" of a user button stands for it; the program gets its
+// host path, and a plain word as written, although a file of that name (V)
+// is beside it.
+TEST_F(UserScriptTest, AtPovOfASceneInARootIsTheOptionFilesName) {
+  FirstUse();
+  const std::string f = MountF();
+  WriteFile(f + "/R.POV", "sphere { 0, 1 }\r\n");
+  WriteFile(f + "/SHOW", "#!/bin/sh\necho \"shown: $*\"\n");
+  WriteFile(f + "/V", "");
+  fs::permissions(f + "/SHOW", fs::perms::owner_all);
+  ASSERT_EQ(Run("button", "click 175 69\n"           // drive F:
+                          "drag 40 97 300 218\n"     // R.POV onto the input file field
+                          "drag 40 109 500 340\n"    // SHOW.EXE onto user button 1
+                          "click 300 253\ntype SHOW\nkey Enter\n"
+                          "click 300 270\ntype -i@POV -v\nkey Enter\n"
+                          "wait 300\n" + Snap("button") +
+                          "click 240 295\n"          // O.K.
+                          "click 500 340\n"          // the button
+                          "click 262 270\n"          // YES, save the configuration
+                          "wait 500\n"),
+            3);
+  EXPECT_TRUE(ShowsText(Shot("button"), 260, 235, "SHOW.EXE", Display.MColor4));
+  EXPECT_EQ(ReadFile(Own("E.BAT")),
+            "F:\r\ncd\\\r\nSHOW.EXE -iF:\\R.POV -v\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n");
+  const std::string def = ReadFile(Pov("DEFAULT.DEF"));
+  EXPECT_EQ(def.rfind(" +MV2.0 +IF:\\R.POV ", 0), 0u) << def;
+  const std::string screen = ReadFile(home() + "/textscreen");
+  EXPECT_NE(screen.find("shown: -i" + f + "/R.POV -v\n"), std::string::npos) << screen;
 }
 
 }  // namespace
