@@ -5,6 +5,7 @@
 // place of the release decides what the entry becomes. The drop targets are
 // tested in a fixed order and the first whose rectangle holds the release
 // takes the drop, also when the entry does not fit it.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,13 +47,32 @@ std::string DirectoryName(const char* entry) {
   return name;
 }
 
-// The value a dropped directory gives a path of the form: the current
-// directory, a "\" unless that is a root, and the directory's name. Empty
-// when the current directory cannot be read (its drive has gone).
-std::string DirectoryValue(const char* entry) {
+// Reads the current directory, where a dropped entry lies, into here[90].
+// One that cannot be named is told, and the drop takes nothing.
+bool EntryDirectory(char (&here)[90], const char* entry) {
+  filework::ReadCurrentDir(here, 90);
+  if (here[0] != '\0') return true;
+  filework::NoticeBox("FILE WINDOW", "ITS DIRECTORY HAS NO NAME:", entry);
+  return false;
+}
+
+// Whether the directory entry of the current directory lies deeper than a
+// current directory can be: it cannot be entered.
+bool TooDeep(const char* entry) {
   char here[90];
   filework::ReadCurrentDir(here, 90);
-  if (here[0] == '\0') return "";
+  if (here[0] == '\0') return false;
+  std::string path = here + std::min<std::size_t>(3, std::strlen(here));  // past "C:\"
+  if (!path.empty()) path += '\\';
+  return path.size() + DirectoryName(entry).size() > kMaxCurrentDirectory;
+}
+
+// The value a dropped directory gives a path of the form: the current
+// directory, a "\" unless that is a root, and the directory's name. Empty
+// when the current directory cannot be named (said).
+std::string DirectoryValue(const char* entry) {
+  char here[90];
+  if (!EntryDirectory(here, entry)) return "";
   std::string value = here;
   if (value.size() > 3) value += '\\';
   return value + DirectoryName(entry);
@@ -146,8 +166,7 @@ bool Drop(const char* entry) {
   if (kInputFile.Hit()) {
     if (IsDirectory(entry) || !StillListed(entry)) return true;
     char here[90];
-    filework::ReadCurrentDir(here, 90);
-    if (here[0] == '\0') return true;  // a directory too deep to be named
+    if (!EntryDirectory(here, entry)) return true;
     c.InputFileName = entry;
     c.InputFileNamePath = here;
     c.CommandChangesMade = 1;
@@ -259,10 +278,13 @@ void TFileMan::FileMaintDClick() {
     std::snprintf(to.get(), to.size(), "%s%s%s", CurrentPath, length >= 4 ? "\\" : "",
                   DirectoryName(listed).c_str());
   }
-  const bool entered = dos_chdir(to.get()) == 0;
-  // A directory removed since the listing was read is told; either way the
-  // window shows what is there now.
-  if (!entered) filework::NoticeBox("FILE WINDOW", "NO LONGER THERE:", entry);
+  // A directory deeper than DOS can make current, or one removed since the
+  // listing was read, is told; either way the window shows what is there now.
+  const bool named = !(entry == "<.\\>") && !(entry == "<..\\>");
+  const bool deep = named && TooDeep(entry);
+  const bool entered = !deep && dos_chdir(to.get()) == 0;
+  if (deep) filework::NoticeBox("FILE WINDOW", "TOO DEEP TO ENTER:", entry);
+  else if (!entered) filework::NoticeBox("FILE WINDOW", "NO LONGER THERE:", entry);
   PaintFileWindow();
 }
 

@@ -674,6 +674,48 @@ TEST_F(DragDropTest, ADoubleClickOnADirectoryThatVanishedIsTold) {
   for (const FL& e : WindowList) EXPECT_STRNE(e.FileName, "<SUB>");
 }
 
+// A directory deeper than a current directory can be is not entered, and
+// the box says why; one that just fits is entered; one that has gone is
+// told as before.
+TEST_F(DragDropTest, ADoubleClickOnADirectoryTooDeepToEnterSaysSo) {
+  const std::string parent = "POV/DIRNAME1/DIRNAME2/DIRNAME3/DIRNAME4/DIRNAME5/ABCDE";
+  const std::string dosParent = "C:\\POV\\DIRNAME1\\DIRNAME2\\DIRNAME3\\DIRNAME4\\DIRNAME5\\ABCDE";
+  ASSERT_EQ(dosParent.size(), 3 + 54u);
+  const struct {
+    const char* dir;    // made in the parent
+    const char* entry;  // double-clicked
+    const char* said;   // the box's line, null for none
+    const char* cwd;    // afterwards, below the parent
+  } cases[] = {
+      {"ABCDEFGH", "<ABCDEFGH>", nullptr, "\\ABCDEFGH"},  // 63
+      {"ABCDEFG.I", "<ABCDEFG.I\\>", "TOO DEEP TO ENTER:", ""},  // 64
+      {"SUB", "<SUB>", "NO LONGER THERE:", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    FreshSystem();
+    fs::create_directories(home_.file(parent + "/" + c.dir));
+    ASSERT_EQ(platform::dos_chdir(dosParent.c_str()), 0);
+    FileMan.PaintFileWindow();
+    const auto [x, y] = At(c.entry);
+    if (std::strcmp(c.dir, "SUB") == 0) fs::remove(home_.file(parent + "/SUB"));
+    std::vector<uint8_t> shot;
+    if (c.said != nullptr) {
+      backend_->At(backend_->clock + 300, [&shot] { shot = testsupport::Pixels(); });
+      ExpectNotice(backend_->clock + 300);
+    }
+    DoubleClick(x, y);
+    EXPECT_EQ(notice_, c.said != nullptr);
+    if (c.said != nullptr) {
+      ASSERT_FALSE(shot.empty());
+      const int at = 220 + (243 - 8 * static_cast<int>(std::strlen(c.said))) / 2;
+      EXPECT_TRUE(testsupport::ShowsText(shot, at, 238, c.said, Display.MColor1));
+    }
+    EXPECT_EQ(Cwd(), dosParent + c.cwd);
+    notice_ = false;
+  }
+}
+
 TEST_F(DragDropTest, ADoubleClickOnALibrarySlotClearsIt) {
   for (int n = 0; n < 10; n++) Command.*kLibrarySlots[n] = kSet[n][0] ? kSet[n] : "C:\\X";
   const struct {

@@ -2,7 +2,8 @@
 // file chosen in another directory, one that has gone, one with a title line;
 // a scene in a directory whose name holds a switch; the include chain of a
 // scene outside POV-Ray's directory; leaving after a CLEAR of an empty batch
-// list; a user button's "@POV" for a scene in a drive's root.
+// list; a user button's "@POV" for a scene in a drive's root; a directory
+// too deep to enter.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -220,6 +221,27 @@ TEST_F(UserScriptTest, AtPovOfASceneInARootIsTheOptionFilesName) {
   EXPECT_EQ(def.rfind(" +MV2.0 +IF:\\R.POV ", 0), 0u) << def;
   const std::string screen = ReadFile(home() + "/textscreen");
   EXPECT_NE(screen.find("shown: -i" + f + "/R.POV -v\n"), std::string::npos) << screen;
+}
+
+// A directory deeper than DOS can make current is not entered: a box says
+// so, where a vanished one says "NO LONGER THERE:", and the window stays.
+TEST_F(UserScriptTest, ADirectoryTooDeepToEnterIsTold) {
+  FirstUse();
+  const std::string f = MountF();
+  // F:\DIRNAME1\...\DIRNAME6 is 53 characters below the root; with
+  // LONGNAME.DIR below it, 66.
+  std::string deep = f;
+  for (int i = 1; i <= 6; ++i) deep += "/DIRNAME" + std::to_string(i);
+  fs::create_directories(deep + "/LONGNAME.DIR");
+  std::string script = "click 175 69\n";  // drive F:
+  // The first directory of each: first in the root, after <.\> and <..\> below.
+  for (int i = 1; i <= 6; ++i) script += std::string("dclick 40 ") + (i == 1 ? "97" : "121") + "\nwait 300\n";
+  ASSERT_EQ(Run("deep", script + Snap("deep-before") + "dclick 40 121\nwait 300\n" + Snap("deep") +
+                            "click 340 280\nwait 300\n" + Snap("deep-after") + "click 220 428\n"),
+            0);
+  EXPECT_TRUE(Notice(Shot("deep"), "FILE WINDOW", "TOO DEEP TO ENTER:", "<LONGNAME.DIR\\>"));
+  EXPECT_TRUE(testsupport::Region(Shot("deep-after"), 0, 0, 639, 440) ==
+              testsupport::Region(Shot("deep-before"), 0, 0, 639, 440));
 }
 
 }  // namespace
