@@ -682,10 +682,12 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return -1;
   }
 
+  bool placed = true;
   if (has_picture && exists(t.written)) {
     if (!move_file(t.written, t.picture)) {
       say_line(std::string(kSaid) + "the picture stays as " + t.written + ": " +
                std::strerror(errno));
+      placed = false;
     }
   }
   if (!t.picture.empty()) platform::dos_host_changed(common::parent_directory(t.picture));
@@ -707,6 +709,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   } else if (st.exit_status != 0) {
     say_line("POV-Ray ended with exit status " + std::to_string(st.exit_status) + ".");
   }
+  if (st.exit_status == 0 && !placed) return kPovPictureNotPlaced;
   return st.exit_status;
 }
 

@@ -589,17 +589,17 @@ int run_editor(const std::string& args) {
     say_line("Edit: " + where + " cannot be started: " + st.error);
     return -1;
   }
+  // The editor says nothing of its own end: a failure is told here.
+  if (st.signal != 0) {
+    say_line("Edit: " + where + " was stopped by signal " + std::to_string(st.signal) + ".");
+    return 128 + st.signal;
+  }
+  if (st.exit_status != 0) {
+    say_line("Edit: " + where + " ended with exit status " + std::to_string(st.exit_status) + ".");
+  }
   return st.exit_status;
 }
 
-std::string host_argument(const std::string& word) {
-  std::size_t signs = 0;
-  while (signs < word.size() && signs < 2 && std::strchr("-+/", word[signs]) != nullptr) ++signs;
-  if (signs == 0) {
-    const std::string host = host_path_of_written(word);
-    return host.empty() ? word : host;
-  }
-  // An option: the path may start after its signs, after each of the
 namespace {
 
 // Whether a text is written as a DOS path: a drive letter and a colon first,
@@ -619,6 +619,14 @@ std::string host_path_of_written(const std::string& text) {
 
 }  // namespace
 
+std::string host_argument(const std::string& word) {
+  std::size_t signs = 0;
+  while (signs < word.size() && signs < 2 && std::strchr("-+/", word[signs]) != nullptr) ++signs;
+  if (signs == 0) {
+    const std::string host = host_path_of_written(word);
+    return host.empty() ? word : host;
+  }
+  // An option: the path may start after its signs, after each of the
   // letters that follow them, or after an "=".
   for (std::size_t at = signs; at < word.size(); ++at) {
     const std::string host = host_path_of_written(word.substr(at));

@@ -103,7 +103,9 @@ bool is_window_editor(const std::string& program);
 //   - else in a terminal emulator, `$TERMINAL -e EDITOR FILE` (or
 //     x-terminal-emulator), when a window can be shown;
 //   - else nowhere, and it says so.
-// Returns the editor's exit status, -1 when it did not run.
+// An editor that ends with an error or by a signal is told in one line.
+// Returns the editor's exit status (128 + the signal for one that a signal
+// ended), -1 when it did not run.
 int run_editor(const std::string& args);
 
 // An argument of a batch line as a host program gets it. A word written as

@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "host/launcher.h"
 #include "host/povray.h"
 #include "host/sandbox.h"
 #include "tests/support.h"
@@ -527,6 +528,34 @@ TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
   EXPECT_NE(out.find("POV-Ray cannot be started"), std::string::npos) << out;
   EXPECT_EQ(testsupport::ReadFile(home_.file("POV/DATA.TGA")), "half a picture");
   EXPECT_TRUE(std::filesystem::is_empty(home_.file("render")));
+}
+
+// POV-Ray rendered, but the picture cannot go where the form says (its
+// directory may not be written): that is said, the picture stays in
+// POV-Ray's directory, and the run counts as failed.
+TEST_F(PovRunTest, APictureThatCannotBePlacedIsSaidAndTheRunFails) {
+  ASSERT_EQ(platform::dos_mkdir("C:\\PICS"), 0);
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +OC:\\PICS\\DATA.TGA  \r\n");
+  const std::string fake = home_.file("fake-povray");
+  testsupport::WriteFile(fake,
+                         "#!/bin/sh\n"
+                         "for a in \"$@\"; do case \"$a\" in +O*) printf picture > \"${a#+O}\";; esac; done\n");
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  host::PovrayRun run;
+  run.program = fake;
+  run.ini_path = home_.file("povray.ini");
+  int status = 0;
+  std::string out;
+  {
+    testsupport::ReadOnlyDir locked(home_.file("PICS"));
+    ::testing::internal::CaptureStdout();
+    status = host::run_povray("SCENE.DEF", run);
+    out = ::testing::internal::GetCapturedStdout();
+  }
+  EXPECT_EQ(status, host::kPovPictureNotPlaced) << out;
+  EXPECT_NE(out.find("the picture stays as " + home_.path() + "/render/"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(home_.file("PICS/DATA.TGA")));
+  EXPECT_TRUE(host::program_failed(platform::ProgramCall::kPovRay, status));
 }
 
 // A stand-in for POV-Ray 3.7's continued render: aborted (+C absent), it

@@ -2,8 +2,8 @@
 // file chosen in another directory, one that has gone, one with a title line;
 // a scene in a directory whose name holds a switch; the include chain of a
 // scene outside POV-Ray's directory; leaving after a CLEAR of an empty batch
-// list; a user button's "@POV" for a scene in a drive's root; a directory
-// too deep to enter.
+// list; a user button's "@POV" for a scene in a drive's root; a user
+// program that fails in a headless run; a directory too deep to enter.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -221,6 +221,32 @@ TEST_F(UserScriptTest, AtPovOfASceneInARootIsTheOptionFilesName) {
   EXPECT_EQ(def.rfind(" +MV2.0 +IF:\\R.POV ", 0), 0u) << def;
   const std::string screen = ReadFile(home() + "/textscreen");
   EXPECT_NE(screen.find("shown: -i" + f + "/R.POV -v\n"), std::string::npos) << screen;
+}
+
+// A user program that fails is told on the text screen that the home keeps;
+// a headless run does not wait for anybody and the system comes back.
+TEST_F(UserScriptTest, AProgramThatFailsIsToldAndAHeadlessRunGoesOn) {
+  FirstUse();
+  const std::string f = MountF();
+  WriteFile(f + "/FAIL", "#!/bin/sh\necho 'FAIL: the scene is not there'\nexit 3\n");
+  fs::permissions(f + "/FAIL", fs::perms::owner_all);
+  ASSERT_EQ(Run("fail", "wait 300\n" + Snap("before") +
+                        "click 175 69\n"           // drive F:
+                        "drag 40 97 500 340\n"     // FAIL.EXE onto user button 1
+                        "click 300 253\ntype FAIL\nkey Enter\n"
+                        "click 240 295\n"          // O.K.
+                        "click 500 340\n"          // the button
+                        "click 345 270\n"          // NO, the configuration is not saved
+                        "wait 1000\n" + Snap("back")),
+            3);
+  const std::string screen = ReadFile(home() + "/textscreen");
+  EXPECT_NE(screen.find("FAIL: the scene is not there\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("FAIL.EXE stopped with an error (exit status 3).\n"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Press a key"), std::string::npos) << screen;
+  // The system came back: the form of a new start, the button unsaved (the
+  // file window now lists the option file the launch saved).
+  EXPECT_TRUE(testsupport::Region(Shot("back"), 255, 60, 630, 440) ==
+              testsupport::Region(Shot("before"), 255, 60, 630, 440));
 }
 
 // A directory deeper than DOS can make current is not entered: a box says
