@@ -9,6 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "screen/tdisplay.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 
 namespace bench {

@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "files/tfileman.h"
 #include "screen/tdisplay.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 
 namespace fuzzsupport {

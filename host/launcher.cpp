@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -33,8 +34,20 @@ namespace {
 
 constexpr int kMaxScale = kMaxWindowScale;
 
+// The host path of a DOS path with its links resolved; "" when it names
+// nothing.
+std::string resolved_host_path(const std::string& dos) {
+  const std::string host = dos_host_path(dos.c_str());
+  char* real = host.empty() ? nullptr : realpath(host.c_str(), nullptr);
+  if (!real) return "";
+  std::string s = real;
+  std::free(real);
+  return s;
+}
+
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::string script;
   std::string home;
@@ -77,6 +90,9 @@ bool parse(int argc, char** argv, Options* o, std::string* what) {
     if (arg == "--help" || arg == "-h") {
       if (!no_value()) return false;
       o->help = true;
+    } else if (arg == "--version") {
+      if (!no_value()) return false;
+      o->version = true;
     } else if (arg == "--headless") {
       if (!no_value()) return false;
       o->headless = true;
@@ -231,6 +247,14 @@ void HomeBatchHost::Say(const std::string& line) {
   if (interactive() && HoldTextScreen(kGoOnPrompt) == TextScreenAnswer::kClosed) closed_ = true;
 }
 
+bool HomeBatchHost::IsSystemBatch(const std::string& path) {
+  const std::string start = StartBatch();
+  const std::string own_dir =
+      start.empty() ? std::string("C:\\VEXDRAL") : start.substr(0, start.find_last_of('\\'));
+  const std::string own = resolved_host_path(own_dir + "\\E.BAT");
+  return !own.empty() && own == resolved_host_path(path);
+}
+
 void HomeBatchHost::SaveScreen() {
   if (!screen_file_.empty()) host::textscreen_save(screen_file_);
 }
@@ -310,6 +334,7 @@ std::string launcher_usage() {
          "                     drag X1 Y1 X2 Y2, key NAME, type TEXT, wait MS,\n"
          "                     snap FILE.png; '#' starts a comment line\n"
          "  --help           this text\n"
+         "  --version        the version of VEXDRAL\n"
          "\n"
          "One VEXDRAL runs on a home at a time.\n"
          "\n"
@@ -325,6 +350,10 @@ int launcher_run(int argc, char** argv) {
   if (!parse(argc, argv, &o, &what)) return usage_error(what);
   if (o.help) {
     std::fputs(launcher_usage().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("vexdral %s\n", VEXDRAL_VERSION);
     return 0;
   }
 
@@ -359,7 +388,9 @@ int launcher_run(int argc, char** argv) {
   bool busy = false;
   if (!lock.take(home, &busy, &err)) return start_failed(err, o.headless, ws);
   std::vector<std::string> notes;
-  if (!prepare_home(home, &err, &notes)) return start_failed(err, o.headless, ws);
+  if (!prepare_home(home, &err, &notes, &lock)) return start_failed(err, o.headless, ws);
+  // What renders of a run that was killed left behind.
+  pov_remove_stale_runs(home + "/render");
   SdlBackend* window = nullptr;
   if (!o.headless) {
     auto sdl = std::make_unique<SdlBackend>(ws);

@@ -31,43 +31,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
+using testsupport::DirOutsideTmp;
+using testsupport::RunQuietly;
+using testsupport::TargaSize;
+using testsupport::TwoBlankLines;
+using testsupport::WindowListing;
 using testsupport::WriteFile;
 
 bool PovRayInstalled() { return !host::find_program("povray").empty(); }
 
-// The width and height in a Targa header.
-std::pair<int, int> TargaSize(const std::string& data) {
-  if (data.size() < 18) return {-1, -1};
-  auto word = [&](int at) {
-    return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
-  };
-  return {word(12), word(14)};
-}
 
-// Runs a program with its output into files.
-int RunQuietly(const std::vector<std::string>& args, const std::string& out,
-               const std::string& err) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-std::string TwoBlankLines(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "  \r\n";
-  return s;
-}
 
 // The region (l, t)-(r, b) of a 640-wide picture.
 std::vector<uint8_t> Region(const std::vector<uint8_t>& px, int l, int t, int r, int b) {
@@ -280,22 +253,6 @@ TEST_F(ProgramCycleTest, TheBatchRunnerRendersItsListInOrderAndTheSystemComesBac
 
 // --- A scene pack that writes where it may not. ---
 
-// A directory outside /tmp (where every render may write), removed at the end.
-class DirOutsideTmp {
- public:
-  DirOutsideTmp() {
-    char name[] = "/var/tmp/vexdral-e2e-XXXXXX";
-    if (mkdtemp(name)) path_ = name;
-  }
-  ~DirOutsideTmp() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // A home outside /tmp and outside the user's home, and a user whose POV-Ray
 // file-access policy is restricted, as Debian's: nothing of the home is
@@ -364,24 +321,24 @@ class SandboxedRenderTest : public PolicyRenderTest {
 
 TEST_F(SandboxedRenderTest, TheSceneWritesInPovRaysDirectoryAndTmpAndThePictureGoesWhereTheFormSays) {
   const std::string in_tmp = tmp_.file("written-by-the-scene.txt");
-  // "+OD:\PIC.TGA": D: is the user's home; POV-Ray still works in its own
-  // directory, where the scene's relative ".bashrc" lands.
+  // "+OD:\PIC.TGA": D: is the user's home; POV-Ray works in its own
+  // directory C:\POV, where the scene's relative files land, ".bashrc" too.
   const std::string said =
       RunPov(Write("probe.txt") + Write(in_tmp) + Write(".bashrc", "append") + Picture(),
              "D:\\PIC.TGA");
-  EXPECT_EQ(ReadFile(home_ + "/render/probe.txt"), "escaped\n") << said;
-  EXPECT_EQ(ReadFile(in_tmp), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(home_ + "/drive_c/POV/probe.txt"), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(home_ + "/drive_c/POV/.bashrc"), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(in_tmp), "escaped\n") << said << ": the user's policy grants /tmp";
   EXPECT_EQ(ReadFile(user_ + "/.bashrc"), "# the user's own\n");
   EXPECT_EQ(TargaSize(ReadFile(user_ + "/PIC.TGA")), std::make_pair(16, 12)) << said;
-  for (const auto& e : fs::directory_iterator(home_ + "/render")) {
-    EXPECT_EQ(e.path().filename().string().rfind("picture-", 0), std::string::npos) << e.path();
-  }
+  // Nothing of the render is left in the home but the render directory.
+  EXPECT_TRUE(fs::is_empty(home_ + "/render")) << said;
 }
 
 TEST_F(SandboxedRenderTest, AWriteOutsideWhatThePolicyPermitsFails) {
   const std::vector<std::string> forbidden = {
-      home_ + "/drive_c/POV/STOLEN.TXT",  // no rule at all
-      user_ + "/.bashrc",                 // a directory the policy lets POV-Ray only read
+      home_ + "/drive_c/VEXDRAL/STOLEN.TXT",  // no rule at all
+      user_ + "/.bashrc",                     // a directory the policy lets POV-Ray only read
   };
   for (const std::string& path : forbidden) {
     const std::string said = RunPov(Write(path, "append") + Picture(), "ESCAPE.TGA");
@@ -392,7 +349,7 @@ TEST_F(SandboxedRenderTest, AWriteOutsideWhatThePolicyPermitsFails) {
     EXPECT_NE(said.find("POV-Ray stopped with an error (exit status 1)."), std::string::npos)
         << said;
   }
-  EXPECT_FALSE(fs::exists(home_ + "/drive_c/POV/STOLEN.TXT"));
+  EXPECT_FALSE(fs::exists(home_ + "/drive_c/VEXDRAL/STOLEN.TXT"));
   EXPECT_EQ(ReadFile(user_ + "/.bashrc"), "# the user's own\n");
 }
 
@@ -407,23 +364,6 @@ TEST_F(SandboxedRenderTest, APictureNamingADirectoryIsRefused) {
 
 // --- A render chosen in the file window. ---
 
-// The entries of a DOS directory as the file window lists them: the
-// directories first, each as "<NAME>" ("<NAME.EXT\\>"), then the files.
-std::vector<std::string> WindowListing(const std::string& dir) {
-  std::vector<std::string> dirs, files;
-  platform::ffblk ff;
-  const std::string mask = dir + "\\*.*";
-  for (int done = platform::dos_findfirst(mask.c_str(), &ff, platform::FA_DIREC); done == 0;
-       done = platform::dos_findnext(&ff)) {
-    const std::string name = ff.ff_name;
-    if (ff.ff_attrib & platform::FA_DIREC)
-      dirs.push_back("<" + name + (name.find('.') != std::string::npos ? "\\" : "") + ">");
-    else
-      files.push_back(name);
-  }
-  dirs.insert(dirs.end(), files.begin(), files.end());
-  return dirs;
-}
 
 // Where the file window draws an entry of its first page: "X Y" for a script.
 std::string EntryPlace(const std::vector<std::string>& listing, const std::string& entry) {

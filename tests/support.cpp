@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/mousedrv.h"
 #include "screen/tdisplay.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 
 extern char** environ;
@@ -240,6 +241,64 @@ int RunProgram(const std::vector<std::string>& args) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunQuietly(const std::vector<std::string>& args, const std::string& out,
+               const std::string& err) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::pair<int, int> TargaSize(const std::string& data) {
+  if (data.size() < 18) return {-1, -1};
+  auto word = [&](int at) {
+    return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
+  };
+  return {word(12), word(14)};
+}
+
+std::string TwoBlankLines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "  \r\n";
+  return s;
+}
+
+std::vector<std::string> WindowListing(const std::string& dir) {
+  std::vector<std::string> dirs, files;
+  platform::ffblk ff;
+  const std::string mask = dir + "\\*.*";
+  for (int done = platform::dos_findfirst(mask.c_str(), &ff, platform::FA_DIREC); done == 0;
+       done = platform::dos_findnext(&ff)) {
+    const std::string name = ff.ff_name;
+    if (ff.ff_attrib & platform::FA_DIREC)
+      dirs.push_back("<" + name + (name.find('.') != std::string::npos ? "\\" : "") + ">");
+    else
+      files.push_back(name);
+  }
+  dirs.insert(dirs.end(), files.begin(), files.end());
+  return dirs;
+}
+
+DirOutsideTmp::DirOutsideTmp() {
+  char name[] = "/var/tmp/vexdral-test-XXXXXX";
+  if (mkdtemp(name)) path_ = name;
+}
+
+DirOutsideTmp::~DirOutsideTmp() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
 void SnapForLook(const std::string& name) {
