@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace backends {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::vector<uint8_t> draw_icon(int n) {
   return px;
 }
 
-}  // namespace platform
+}  // namespace backends

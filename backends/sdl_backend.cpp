@@ -23,7 +23,9 @@
 #include "backends/present.h"
 #include "backends/sdl_library.h"
 
-namespace platform {
+namespace backends {
+
+using namespace platform;  // the machine a backend presents
 
 namespace {
 
@@ -657,4 +659,4 @@ void SdlBackend::sleep(unsigned ms) {
   while (steady_ms() < deadline) wait(deadline);
 }
 
-}  // namespace platform
+}  // namespace backends

@@ -32,7 +32,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int kMaxScale = kMaxWindowScale;
+constexpr int kMaxScale = backends::kMaxWindowScale;
 
 // The host path of a DOS path with its links resolved; "" when it names
 // nothing.
@@ -295,7 +295,7 @@ int launcher_run(int argc, char** argv) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    auto headless = std::make_unique<HeadlessBackend>(text.str(), o.script);
+    auto headless = std::make_unique<backends::HeadlessBackend>(text.str(), o.script);
     if (!headless->ok()) {
       std::fprintf(stderr, "vexdral: %s\n", headless->error().c_str());
       return 2;
@@ -323,11 +323,11 @@ int launcher_run(int argc, char** argv) {
   pov_remove_stale_runs(home + "/render");
   // The window as it was left, unless the command line asks for a size.
   const std::string window_file = home + "/window";
-  SdlBackend* window = nullptr;
+  backends::SdlBackend* window = nullptr;
   if (!o.headless) {
-    WindowSettings ws = window_settings_read(window_file);
-    if (o.scale >= 0) ws = WindowSettings{o.scale, false};
-    auto sdl = std::make_unique<SdlBackend>(ws);
+    backends::WindowSettings ws = window_settings_read(window_file);
+    if (o.scale >= 0) ws = backends::WindowSettings{o.scale, false};
+    auto sdl = std::make_unique<backends::SdlBackend>(ws);
     window = sdl.get();
     chosen = std::move(sdl);
   }

@@ -29,6 +29,9 @@ class MainLoopTest : public testsupport::HomeDriveTest {
   void SetUp() override { Start(); }
   // A fresh machine on a new backend, in a home: for each row of a table.
   void Start() {
+    if (backend_ != nullptr) {
+      EXPECT_EQ(backend_->NotRun(), "") << "every action a test schedules runs";
+    }
     calls.clear();
     backend_ = testsupport::FreshMachineOn<TimelineBackend>();
     home_.Mount();
@@ -52,6 +55,7 @@ class MainLoopTest : public testsupport::HomeDriveTest {
     };
   }
   void TearDown() override {
+    EXPECT_EQ(backend_->NotRun(), "") << "every action a test schedules runs";
     MainLoopRoutes = kDefaultRoutes;
     HomeDriveTest::TearDown();
     platform::set_backend(nullptr);
@@ -64,7 +68,7 @@ class MainLoopTest : public testsupport::HomeDriveTest {
     });
     return RunSystem();
   }
-  TimelineBackend* backend_;
+  TimelineBackend* backend_ = nullptr;
 };
 
 TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {

@@ -18,8 +18,8 @@
 
 namespace {
 
-using platform::PictureFit;
-using platform::SdlBackend;
+using backends::PictureFit;
+using backends::SdlBackend;
 
 TEST(ConsoleSdlText, TextInputGivesTheDosCodesOfItsCharacters) {
   const struct {
@@ -101,7 +101,7 @@ TEST(WindowFit, TheMouseGoesThroughTheSameTransformAndStaysOnThePicture) {
 TEST(WindowFile, TheWindowIsKeptAsItWasLeftAndABadFileGivesTheDefaults) {
   testsupport::TempDir dir;
   const std::string file = dir.file("window");
-  platform::WindowSettings s = host::window_settings_read(file);  // none yet
+  backends::WindowSettings s = host::window_settings_read(file);  // none yet
   EXPECT_EQ(s.scale, 0);
   EXPECT_FALSE(s.fullscreen);
 

@@ -262,7 +262,7 @@ struct Snapshot {
   bool Load(const std::string& path) {
     int w = 0, h = 0;
     std::string why;
-    return platform::read_png_indexed(path, &px, &w, &h, &why) && w == 640 && h == 480;
+    return backends::read_png_indexed(path, &px, &w, &h, &why) && w == 640 && h == 480;
   }
 };
 
