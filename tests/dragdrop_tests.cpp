@@ -354,7 +354,8 @@ TEST_F(DragDropTest, EachTargetTakesDropsUpToItsEdges) {
     for (const auto& p : places) {
       FreshSystem();
       // A button's dialog, where one opens, is left with its "CANCEL".
-      backend_->Click(backend_->clock + 800, 330, 295);
+      const bool dialog = p.in && std::string(g.name) == "user button";
+      if (dialog) backend_->Click(backend_->clock + 800, 330, 295);
       Drag(g.entry, p.x, p.y);
       EXPECT_EQ(g.took(Now()), p.in) << g.name << " " << i << " at " << p.x << "," << p.y;
     }

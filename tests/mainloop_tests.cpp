@@ -175,6 +175,8 @@ TEST_F(MainLoopTest, ClosingTheWindowOffersToSaveAChangedConfigurationAsExitDoes
       Quit = 1;
     });
     EXPECT_EQ(RunSystem(), 0) << c.name;
+    // The last action runs only where the loop goes on.
+    EXPECT_EQ(backend_->DropPending(), c.goesOn ? 0u : 1u) << c.name;
     const std::string cfg = testsupport::ReadFile(home_.file("VEXDRAL/VEXDRAL.CFG"));
     EXPECT_EQ(cfg.find("\r\nPAINT\r\n") != std::string::npos, c.saved) << c.name;
     EXPECT_EQ(running, c.goesOn) << c.name;

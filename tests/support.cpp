@@ -52,8 +52,14 @@ std::string TimelineBackend::NotRun() const {
 }
 
 size_t TimelineBackend::DropPending() {
-  const size_t dropped = events_.size() - next_;
-  events_.resize(next_);
+  size_t dropped = 0;
+  for (size_t i = next_; i < events_.size(); i++) {
+    // The release of a click stays: the button is let go as it was meant to.
+    if (!events_[i].must_run) continue;
+    dropped++;
+    // Kept as nothing at its time, so that the clock's end of input stays.
+    events_[i] = Event{events_[i].at, [] {}, false};
+  }
   return dropped;
 }
 

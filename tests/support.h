@@ -75,7 +75,8 @@ class TimelineBackend : public QuietBackend {
   std::string NotRun() const;
   // Forgets the actions that have not run, so that none reaches a later
   // step: for a step that may or may not wait for input (a dialog that opens
-  // only in some cases). Returns how many there were.
+  // only in some cases). The releases of clicks still come. Returns how many
+  // were forgotten.
   size_t DropPending();
   // Common actions.
   void Click(uint64_t t, int x, int y, int button = 0);
