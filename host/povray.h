@@ -37,6 +37,12 @@ enum class PovValue {
 // What becomes of a switch.
 enum class PovAction {
   kPass,         // given to POV-Ray 3.7 as it stands
+  // Given as they stand, and what the whole line decides by them:
+  kWidth,        // +W: the picture's width (the end of a column window)
+  kHeight,       // +H: the picture's height (the end of a row window)
+  kNoPicture,    // -F: no picture is written (a +O is left out)
+  kContinue,     // +C, -C: whether an aborted render is continued
+  kDisplayOff,   // -D: a display switch is given (no -D is added)
   kScene,        // +I: the DOS path becomes a host path
   kOutput,       // +O: POV-Ray writes in its own directory; the picture ends
                  // up under the name the form shows
@@ -148,9 +154,17 @@ struct PovrayRun {
 // shows its display and pauses only where the backend says someone sees a
 // window of its own; a key in our window aborts the render when the switches
 // ask for abort on a key press (+X) and is dropped otherwise. Returns
-// POV-Ray's exit status (0 done, 1 error, 2 aborted; a non-zero one is
-// reported), -1 when it could not be run.
+// POV-Ray's exit status (0 done, 1 error, kPovAborted; a non-zero one is
+// reported), -1 when it could not be run, kPovPictureNotPlaced when it
+// rendered but the picture could not be put in its place (said, with where it
+// stays).
 int run_povray(const std::string& args, const PovrayRun& run);
+
+// POV-Ray's status for a render aborted at the user's wish (a key, its own
+// window closed).
+constexpr int kPovAborted = 2;
+// run_povray: POV-Ray rendered, but the picture stays in POV-Ray's directory.
+constexpr int kPovPictureNotPlaced = -2;
 
 // Removes the private directories of renders that are over (left by a
 // process that was killed), keeping those of renders still running.
