@@ -191,6 +191,9 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
   switch (call.kind) {
     case ProgramCall::kSystem:
       r.status = RunSystem();
+      // The system tells where it wrote its START.BAT: the next start runs that one.
+      if (const std::string written = take_start_batch_written(); !written.empty())
+        StartBatchWritten(written);
       system_status_ = r.status;
       // A system that did not end through its own exit path has not written
       // E.BAT: going on would run the last launch again and again.
@@ -271,8 +274,6 @@ void HomeBatchHost::StartBatchWritten(const std::string& dos_path) {
 
 int run_cycle(HomeBatchHost& host) {
   BatchOutcome out;
-  // The system tells where it writes its START.BAT: the next start runs that one.
-  set_start_batch_hook([&host](const std::string& path) { host.StartBatchWritten(path); });
   try {
     const std::string start = host.StartBatch();
     if (!start.empty()) {
@@ -283,11 +284,9 @@ int run_cycle(HomeBatchHost& host) {
       out = run_batch_lines(host, {"@ECHO OFF", "VEXDRAL.EXE", "E.BAT"});
     }
   } catch (const ExitRequest& e) {
-    set_start_batch_hook(nullptr);
     host.SaveScreen();
     return e.status;
   }
-  set_start_batch_hook(nullptr);
   host.SaveScreen();
   if (out.end == BatchOutcome::kLooping && host.system_status() == 0) return 1;
   return host.system_status();

@@ -273,7 +273,6 @@ uint64_t real_ms() {
 
 // The window was closed while a child ran.
 bool g_close_asked = false;
-void on_close_asked() { g_close_asked = true; }
 
 // Asks a running child to stop, then insists: an interrupt first, a
 // termination and a kill after their grace periods.
@@ -283,6 +282,7 @@ class Stopper {
   // Called on every turn while the child runs.
   void turn(const ChildRun& run, Watch& watch, ChildStatus* st) {
     const bool key = discard_keys();
+    if (take_close_asked()) g_close_asked = true;
     const bool closed = g_close_asked;
     if (closed) st->closed = true;
     const uint64_t now = real_ms();
@@ -463,7 +463,7 @@ ChildStatus run_child(const ChildRun& run) {
   // Keys left from before are not for the program; a close while it runs is.
   discard_keys();
   g_close_asked = false;
-  const QuitHook previous_hook = set_quit_hook(on_close_asked);
+  take_close_asked();  // a close before the start is not the child's
   Stopper stopper(pid);
   Watch watch;
 
@@ -519,7 +519,6 @@ ChildStatus run_child(const ChildRun& run) {
     nap();
   }
   restore_signals();
-  set_quit_hook(previous_hook);
   // Nothing typed or clicked meanwhile reaches the system afterwards.
   discard_keys();
   mouse_discard_presses();
@@ -528,7 +527,7 @@ ChildStatus run_child(const ChildRun& run) {
 }
 
 bool take_close_request() {
-  const bool asked = g_close_asked;
+  const bool asked = g_close_asked || take_close_asked();
   g_close_asked = false;
   return asked;
 }

@@ -1,8 +1,10 @@
 #include "mouse/mouse.h"
 
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/mousedrv.h"
+#include "shell/vexdral.h"
 
 using platform::MouseRegs;
 
@@ -15,6 +17,12 @@ MouseRegs Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
   r.cx = cx;
   r.dx = dx;
   platform::int33(r);
+  // Each look at the mouse takes a close of the window: the system leaves
+  // for good, through its exit path.
+  if (platform::take_close_asked()) {
+    Quit = 1;
+    TrueExit = 1;
+  }
   return r;
 }
 

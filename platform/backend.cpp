@@ -97,15 +97,15 @@ bool can_show_window() { return s.backend && s.backend->can_show_window(); }
 
 bool window_place(int* x, int* y) { return s.backend && s.backend->window_place(x, y); }
 
-QuitHook set_quit_hook(QuitHook hook) {
-  QuitHook old = s.quit_hook;
-  s.quit_hook = hook;
-  return old;
-}
-
 void request_quit() {
   note_input();
-  if (s.quit_hook) s.quit_hook();
+  s.close_asked = true;
+}
+
+bool take_close_asked() {
+  const bool asked = s.close_asked;
+  s.close_asked = false;
+  return asked;
 }
 
 }  // namespace platform

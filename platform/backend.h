@@ -92,10 +92,12 @@ bool window_place(int* x, int* y);
 // cannot sleep until a deadline.
 constexpr unsigned kIdleWaitMs = 5;
 
-// What the backend calls when the user closes the window: the system sets its
-// own flags so that it leaves through its normal exit path.
-using QuitHook = void (*)();
-QuitHook set_quit_hook(QuitHook hook);  // returns the hook it replaces
-void request_quit();  // backends: the user asked to close
+// The user closing the window. Backends call request_quit; the request is
+// kept in the machine until it is taken: by the system, which then leaves
+// through its normal exit path; by a running child, which is stopped; by a
+// held text screen, whose wait ends. A request nobody took before the next
+// start of the system is forgotten there (reset_machine).
+void request_quit();
+bool take_close_asked();  // whether the window was closed since; taking it
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/dos.h"
+#include "platform/machine_internal.h"
 
 namespace platform {
 
@@ -244,16 +245,16 @@ BatchOutcome run_batch_lines(BatchHost& host, std::vector<std::string> lines) {
   return p.Run(std::move(lines));
 }
 
-namespace {
-StartBatchHook g_start_batch_hook;
-}  // namespace
-
-void set_start_batch_hook(StartBatchHook hook) { g_start_batch_hook = std::move(hook); }
-
 void start_batch_written(const char* path) {
-  if (!g_start_batch_hook || path == nullptr) return;
+  if (path == nullptr) return;
   const std::string full = dos_path_of_host(dos_host_path(path));
-  if (!full.empty()) g_start_batch_hook(full);
+  if (!full.empty()) machine().station.start_batch_written = full;
+}
+
+std::string take_start_batch_written() {
+  std::string path;
+  std::swap(path, machine().station.start_batch_written);
+  return path;
 }
 
 }  // namespace platform

@@ -77,12 +77,13 @@ BatchOutcome run_batch_lines(BatchHost& host, std::vector<std::string> lines);
 
 // The batch file that starts the system ("START.BAT") lives in the system's
 // own directory, which the user may move. The system tells the machine each
-// time it has written it; the one who starts the machine listens, so that its
-// next start runs that file. The hook gets the full DOS path ("D:\VX\START.BAT").
-using StartBatchHook = std::function<void(const std::string& dos_path)>;
-void set_start_batch_hook(StartBatchHook hook);
+// time it has written it; the one who starts the machine takes it after the
+// system's run, so that its next start runs that file.
 // The system: the start file at `path` (a DOS path, relative ones from the
 // current directory) has been written.
 void start_batch_written(const char* path);
+// The full DOS path ("D:\VX\START.BAT") of the start file the system wrote
+// last since it was taken, and takes it; "" when none was written.
+std::string take_start_batch_written();
 
 }  // namespace platform

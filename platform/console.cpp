@@ -224,26 +224,18 @@ void textscreen_cursor(int* col, int* row) {
   if (row) *row = g.row;
 }
 
-namespace {
-
-bool g_closed = false;
-void on_closed() { g_closed = true; }
-
-}  // namespace
-
 TextScreenAnswer wait_at_text_screen(const std::string& prompt) {
   uint8_t saved[sizeof g.cells];
   std::memcpy(saved, g.cells, sizeof saved);
   const int col = g.col, row = g.row;
   discard_keys();
   mouse_take_press();
-  g_closed = false;
-  const QuitHook previous = set_quit_hook(on_closed);
+  take_close_asked();  // a close before the wait is no answer to it
   const std::string text = (g.col != 0 ? "\n" : "") + prompt;
   textscreen_write(text.data(), text.size());
   TextScreenAnswer answer = TextScreenAnswer::kClosed;
   for (;;) {
-    if (g_closed) break;
+    if (take_close_asked()) break;
     if (key_waiting()) {
       discard_keys();
       answer = TextScreenAnswer::kKey;
@@ -257,7 +249,6 @@ TextScreenAnswer wait_at_text_screen(const std::string& prompt) {
     if (!backend()) break;
     idle_poll(kPollKeyWait);
   }
-  set_quit_hook(previous);
   std::memcpy(g.cells, saved, sizeof saved);
   g.col = col;
   g.row = row;

@@ -15,7 +15,8 @@ void Machine::reset() {
   mouse.power_on();
   dos.searches.clear();
   names.dirs.clear();
-  station.quit_hook = nullptr;
+  station.close_asked = false;
+  station.start_batch_written.clear();
 }
 
 void reset_machine() { machine().reset(); }

@@ -47,7 +47,8 @@ namespace platform {
 // What presents the machine and where time comes from.
 struct Station {
   std::unique_ptr<Backend> backend;
-  QuitHook quit_hook = nullptr;
+  bool close_asked = false;          // the window was closed; not taken yet
+  std::string start_batch_written;  // START.BAT's DOS path, written and not taken yet
   // The clock without a backend counts from here.
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   // Waits for input (idle_poll): the earliest deadline the system asked for,

@@ -207,19 +207,8 @@ int shell::main() {
   return status;
 }
 
-namespace {
-
-// Closing the window leaves the system for good, through its exit path.
-void WindowClosed() {
-  Quit = 1;
-  TrueExit = 1;
-}
-
-}  // namespace
-
 int RunSystem() {
   reset_machine();
-  set_quit_hook(WindowClosed);
   int status = 0;
   try {
     BuildGlobals();
@@ -229,6 +218,5 @@ int RunSystem() {
   }
   DestroyGlobals();
   if (ingraphmode()) closegraph();
-  set_quit_hook(nullptr);
   return status;
 }

@@ -136,14 +136,15 @@ TEST_F(FirstUseTest, StartBatHasItsFiveLines) {
 
 TEST_F(FirstUseTest, StartBatTellsTheMachineWhereItIs) {
   std::vector<std::string> told;
-  platform::set_start_batch_hook([&told](const std::string& path) { told.push_back(path); });
+  platform::take_start_batch_written();
   platform::dos_mkdir("C:\\MOVED");
   backend_->Click(backend_->clock + 200, kNotFoundOk[0], kNotFoundOk[1]);  // "COULD NOT SAVE"
   for (const char* own : {"C:\\MOVED", "c:\\moved", "C:\\", "C:\\MISSING"}) {
     FileMan.VexdralPath = own;
     FileMan.SaveStartBat();
+    if (std::string path = platform::take_start_batch_written(); !path.empty())
+      told.push_back(path);
   }
-  platform::set_start_batch_hook(nullptr);
   // Each as the full DOS path of the file written; nothing for a file that
   // could not be written.
   EXPECT_EQ(told, (std::vector<std::string>{"C:\\MOVED\\START.BAT", "C:\\MOVED\\START.BAT",

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool g_quit_asked = false;
-void QuitAsked() { g_quit_asked = true; }
 void Handler() {}
 
 class MachineResetTest : public testsupport::HomeDriveTest {
@@ -51,7 +49,7 @@ TEST_F(MachineResetTest, ANewProcessFindsAFreshMachineButWhatDosAndTheHardwareKe
   platform::mouse_input_button(0, true);
   uint16_t seg = 0, off = 0;
   platform::farpointer(Handler, &seg, &off);
-  platform::set_quit_hook(QuitAsked);
+  platform::request_quit();  // the window closed, and nobody took it yet
   ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
   platform::ffblk search;
   ASSERT_EQ(platform::dos_findfirst("C:\\*.*", &search, platform::FA_DIREC), 0);
@@ -60,7 +58,7 @@ TEST_F(MachineResetTest, ANewProcessFindsAFreshMachineButWhatDosAndTheHardwareKe
 
   platform::reset_machine();
 
-  // Fresh: graphics, keyboard, mouse driver, searches, the quit hook.
+  // Fresh: graphics, keyboard, mouse driver, searches, a close not taken.
   EXPECT_FALSE(platform::ingraphmode());
   EXPECT_EQ(platform::getpixel(5, 5), platform::BLACK);
   EXPECT_EQ(platform::getcolor(), platform::WHITE);
@@ -80,8 +78,7 @@ TEST_F(MachineResetTest, ANewProcessFindsAFreshMachineButWhatDosAndTheHardwareKe
   EXPECT_EQ(r.bx, 0) << "no button held";
   EXPECT_EQ(platform::handlerat(seg, off), nullptr) << "the handlers of the last program are gone";
   EXPECT_EQ(platform::dos_findnext(&search), -1) << "its searches are closed";
-  platform::request_quit();
-  EXPECT_FALSE(g_quit_asked);
+  EXPECT_FALSE(platform::take_close_asked()) << "a close of the last run is not the next run's";
 
   // Kept: the backend, the drives and current directories, the text screen.
   EXPECT_EQ(platform::backend(), before);
