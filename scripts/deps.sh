@@ -13,6 +13,10 @@ packages=(
   clang libclang-rt-dev
 )
 
+# Tests only: the local Slurm cluster the cluster tests start (munge, the
+# controller, the node daemon and the client tools).
+packages+=(munge slurmctld slurmd slurm-client)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
