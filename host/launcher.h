@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cluster_setting.h"
 #include "platform/batch.h"
 
 namespace host {
@@ -28,6 +29,18 @@ class HomeBatchHost : public platform::BatchHost {
   bool IsFile(const std::string& path) override;
   platform::ProgramResult Run(const platform::ProgramCall& call) override;
   void Say(const std::string& line) override;
+  // With the home's cluster setting in use, a run of POVRAY.EXE lines goes
+  // to the cluster as one job; a bad setting is said, and renders run here.
+  bool GathersPovRay() override;
+
+  // --cluster, --no-cluster.
+  void SetClusterChoice(ClusterChoice choice) { cluster_choice_ = choice; }
+  // A render beside the system (vexdral --render): its text screen is not
+  // kept in the home.
+  void KeepNoScreen() { screen_file_.clear(); }
+  // Not empty: POV-Ray's picture goes to this host path instead of where the
+  // form says (a band of a picture on a cluster node).
+  std::string picture_to;
 
   void SaveScreen();
   const std::string& screen_file() const { return screen_file_; }
@@ -46,6 +59,9 @@ class HomeBatchHost : public platform::BatchHost {
   std::string render_dir_;  // POV-Ray's working directory
   std::string start_file_;
   int system_status_ = 0;
+  std::string home_;
+  ClusterChoice cluster_choice_ = ClusterChoice::kSetting;
+  ClusterUse cluster_;  // as GathersPovRay found it
 };
 
 constexpr const char* kDefaultStartBatch = "C:\\VEXDRAL\\START.BAT";

@@ -228,6 +228,7 @@ const std::vector<PovSwitch>& pov_switch_table() {
       {'-', "F", V::kNone, A::kPass, ""},
       {'+', "O", V::kPath, A::kOutput, ""},
       {'+', "W", V::kWhole, A::kPass, ""},
+      {'+', "WT", V::kWhole, A::kPass, ""},
       {'+', "H", V::kWhole, A::kPass, ""},
       {'-', "D", V::kNone, A::kPass, ""},
       {'+', "D", V::kDisplayCodes, A::kDisplay, "no window to show the render in"},
@@ -498,6 +499,19 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
   return t;
 }
 
+void pov_place_elsewhere(PovTranslation* t, const std::string& picture) {
+  if (t->written.empty() || picture.empty()) return;
+  const std::size_t dot = t->written.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : t->written.substr(dot);
+  const std::string written = common::join_path(common::parent_directory(t->written),
+                                                pov_work_name(picture) + extension);
+  for (std::string& arg : t->args) {
+    if (arg == "+O" + path_arg(t->written)) arg = "+O" + path_arg(written);
+  }
+  t->written = written;
+  t->picture = picture;
+}
+
 std::string pov_install_dir(const std::string& program) {
   // <prefix>/bin/povray has its files in <prefix>/share/povray-3.7.
   std::vector<std::string> candidates;
@@ -631,6 +645,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   place.current_dir = current_host_directory();
   place.render_dir = render_dir;
   PovTranslation t = pov_translate(switches, place);
+  if (!run.picture_to.empty()) pov_place_elsewhere(&t, run.picture_to);
   for (const std::string& n : t.notes) say_line(n);
   if (!t.error.empty()) {
     say_line(t.error);

@@ -130,7 +130,15 @@ struct PovrayRun {
   // POV-Ray's working directory, made when missing; "render" beside the
   // settings file when not given.
   std::string render_dir;
+  // Not empty: the picture goes here (a host path) instead of where the form
+  // says, written under a work name of its own (a band of a picture that a
+  // cluster renders in parts).
+  std::string picture_to;
 };
+
+// A translation whose picture goes to `picture` (a host path) instead: POV-Ray
+// writes it in its own directory under the work name of that picture.
+void pov_place_elsewhere(PovTranslation* t, const std::string& picture);
 
 // "POVRAY.EXE ARGS" in the current DOS directory: ARGS are option files (DOS
 // paths) and switches. POV-Ray runs in its own directory, in the sandbox of

@@ -79,12 +79,14 @@ bool drain(Stream& s, const ChildRun& run) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
     if (n == 0) return false;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // A terminal that is gone takes nothing; the text screen still gets it all.
-    common::write_all(s.pass_to, buf, static_cast<std::size_t>(n));
     const std::string text = s.filter.feed(buf, static_cast<std::size_t>(n));
-    textscreen_write(text.data(), text.size());
+    if (!run.quiet) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      // A terminal that is gone takes nothing; the text screen still gets it all.
+      common::write_all(s.pass_to, buf, static_cast<std::size_t>(n));
+      textscreen_write(text.data(), text.size());
+    }
     if (run.on_line) {
       for (char c : text) {
         if (c == '\n') {

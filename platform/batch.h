@@ -34,6 +34,9 @@ struct ProgramCall {
   Kind kind = kHost;
   std::string path;  // the program file as found ("POVRAY.EXE", "C:\X\Y.EXE"); empty for the editor
   std::string args;  // the rest of the line, leading blanks removed
+  // POV-Ray lines one after another, for a host that takes them together
+  // (BatchHost::GathersPovRay): the rest of each line, this one's first.
+  std::vector<std::string> runs;
 };
 
 struct ProgramResult {
@@ -52,6 +55,9 @@ class BatchHost {
   virtual ProgramResult Run(const ProgramCall& call) = 0;
   // One line of output of the batch processor itself.
   virtual void Say(const std::string& line) = 0;
+  // Asked at a POVRAY.EXE line: yes, and the POVRAY.EXE lines that follow it
+  // at once (named by the same word) come in one call with it.
+  virtual bool GathersPovRay() { return false; }
 };
 
 // A batch chain that hands control from file to file this many times without
