@@ -193,6 +193,9 @@ bool ShowsText(const std::vector<uint8_t>& shot, int x, int y, const char* text,
 // Runs a program with an argument vector and returns its exit status (-1 when
 // it could not be run or did not exit).
 int RunProgram(const std::vector<std::string>& args);
+// The same with its standard output and standard error into files.
+int RunQuietly(const std::vector<std::string>& args, const std::string& out,
+               const std::string& err);
 
 // A fresh machine for a test: the one reset (platform/machine.h), and none of
 // what a reset keeps for the next program: no drive mounted, a blank text
