@@ -644,6 +644,7 @@ class Watch {
         // The task's own word: its render ended so.
         v.state = o.status == 0 ? TaskState::kDone : TaskState::kFailed;
         v.node = o.node.empty() ? v.node : o.node;
+        v.slurm_state.clear();
         v.reason = o.status == 0 ? "" : "vexdral --render ended with status " +
                                           std::to_string(o.status);
         if (q != queue.end() && q->second.state == TaskState::kCancelled) v.state = TaskState::kCancelled;
