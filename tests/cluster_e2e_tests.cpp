@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -24,7 +25,12 @@
 #include <vector>
 
 #include "host/bands.h"
+#include "host/cluster.h"
 #include "host/programs.h"
+#include "host/render.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/dos.h"
 #include "tests/local_cluster.h"
 #include "tests/support.h"
 
@@ -343,6 +349,77 @@ TEST_F(ClusterTest, CancellingARunningJobLeavesNoPictureHalfWrittenAndNoTaskRunn
     EXPECT_EQ(name.find(".TGA"), std::string::npos) << name;
     EXPECT_EQ(name.rfind(".vexdral-", 0), std::string::npos) << name;
   }
+}
+
+// A window someone looks at: waits take real time, and once the render's
+// POV-Ray runs the window is closed, or a key is typed.
+class WindowAtHand : public testsupport::QuietBackend {
+ public:
+  std::function<void()> when_rendering;
+  std::string render_dir;
+  bool interactive() const override { return true; }
+  bool waits_on_deadlines() const override { return true; }
+  void wait(uint64_t until) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(until > clock ? until - clock : 1));
+    clock = until;
+    if (when_rendering && !ProcessesNaming(render_dir).empty()) {
+      when_rendering();
+      when_rendering = nullptr;
+    }
+  }
+};
+
+// The same run in this process, on the window: closing it cancels the job
+// and ends the cycle; a key cancels it where the option files ask for abort
+// on a key press (+X), and the cycle goes on.
+TEST_F(ClusterTest, ClosingTheWindowOrTheAbortKeyCancelsTheJob) {
+  struct Case {
+    const char* abort;  // the option files' +X or -X
+    std::function<void()> act;
+    bool ends_cycle;
+    const char* why;
+  };
+  const std::vector<Case> cases = {
+      {"-X", [] { platform::request_quit(); }, true, "the window was closed"},
+      {"+X", [] { platform::key_input('x'); }, false, "a key was pressed"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 2; ++n) {
+      const std::string name = "SLOW" + std::to_string(n);
+      WriteFile(pov_ + name + ".DEF", " +IC:\\POV\\SCENES\\EDGY.POV +FT +O" + name +
+                                          ".TGA +W1600 +H1200 +A0.0 +R9 +WT1 -D -P " + c.abort +
+                                          "\r\n");
+      lines.push_back(name + ".DEF");
+    }
+    std::string error;
+    ASSERT_TRUE(host::open_home_for_render(home_, &error)) << error;
+    platform::setdisk(2);
+    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+    auto window = std::make_unique<WindowAtHand>();
+    window->render_dir = home_ + "/render";
+    window->when_rendering = c.act;
+    platform::set_backend(std::move(window));
+    host::ClusterContext context;
+    context.home = home_;
+    context.setting.on = true;
+    context.program = VEXDRAL_BINARY;
+    ::testing::internal::CaptureStdout();
+    const host::ClusterOutcome out = host::cluster_render(lines, context);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    platform::set_backend(nullptr);
+    EXPECT_EQ(out.status, 2) << c.abort << "\n" << said;
+    EXPECT_EQ(out.end_cycle, c.ends_cycle) << c.abort;
+    EXPECT_NE(said.find(std::string(c.why) + ": Slurm job " + out.job + " is cancelled."),
+              std::string::npos)
+        << said;
+    std::string queue;
+    cluster_.Tool({"squeue", "--noheader", "--states=PENDING,RUNNING,COMPLETING,CONFIGURING"}, &queue);
+    EXPECT_EQ(queue, "") << c.abort;
+    EXPECT_FALSE(fs::exists(pov_ + "SLOW1.TGA"));
+    EXPECT_FALSE(fs::exists(pov_ + "SLOW2.TGA"));
+  }
+  testsupport::FreshMachine();
 }
 
 TEST_F(ClusterTest, WithTheControllerDownItIsSaidAtOnceAndNothingIsSubmitted) {
