@@ -87,7 +87,6 @@ class Targa : public Framed {
       data = b.substr(head_, total);
       at = head_ + total;
     } else {
-      data.reserve(total);
       while (data.size() < total) {
         if (at >= b.size()) return fail(error, "a run-length Targa picture cut short");
         const int packet = static_cast<uint8_t>(b[at++]);
@@ -313,8 +312,11 @@ class Png : public Framed {
     plain_ = colour == 3 || depth < 8;
     const uint64_t total = static_cast<uint64_t>(row_ + 1) * picture.height;
     if (total > kMostPixelBytes) return fail(error, "a PNG picture too large to join");
-    std::string raw(total, '\0');
-    if (!inflate_all(compressed, &raw)) return fail(error, "a PNG picture whose image data is broken");
+    if (picture.width == 0 || picture.height == 0) return fail(error, "a PNG picture of no pixels");
+    std::string raw;
+    if (!inflate_all(compressed, total, &raw)) {
+      return fail(error, "a PNG picture whose image data is broken");
+    }
     picture.rows.assign(picture.height, std::string());
     std::string previous(row_, '\0');
     for (int y = 0; y < picture.height; ++y) {
@@ -363,18 +365,27 @@ class Png : public Framed {
     return false;
   }
 
-  // Inflates exactly raw->size() bytes.
-  static bool inflate_all(const std::string& in, std::string* raw) {
+  // Inflates `size` bytes (what follows them is not looked at), growing the
+  // result only as the data come, so that a few bytes cannot ask for much.
+  static bool inflate_all(const std::string& in, uint64_t size, std::string* raw) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(raw->data());
-    z.avail_out = static_cast<uInt>(raw->size());
-    const int rc = inflate(&z, Z_FINISH);
-    const bool whole = z.avail_out == 0 && (rc == Z_STREAM_END || rc == Z_BUF_ERROR || rc == Z_OK);
+    raw->clear();
+    int rc = Z_OK;
+    while (raw->size() < size && rc == Z_OK) {
+      const std::size_t have = raw->size();
+      const std::size_t more = static_cast<std::size_t>(std::min<uint64_t>(size - have, 1 << 20));
+      raw->resize(have + more);
+      z.next_out = reinterpret_cast<Bytef*>(raw->data() + have);
+      z.avail_out = static_cast<uInt>(more);
+      rc = inflate(&z, Z_NO_FLUSH);
+      raw->resize(have + more - z.avail_out);
+      if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+    }
     inflateEnd(&z);
-    return whole;
+    return raw->size() == size;
   }
 
   static int paeth(int a, int b, int c) {
