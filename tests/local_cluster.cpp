@@ -286,6 +286,7 @@ bool LocalCluster::Start(const Options& options) {
       "JobAcctGatherType=jobacct_gather/none\n"
       "JobCompType=jobcomp/filetxt\nJobCompLoc=" + dir_ + "/jobcomp.txt\n"
       "ReturnToService=2\nMpiDefault=none\nKillWait=5\n";
+  if (options.schedule_at_once) conf += "SchedulerParameters=batch_sched_delay=0\n";
   for (int n = 0; n < 3; ++n) {
     conf += "NodeName=node" + std::to_string(n + 1) + " NodeHostname=" + host +
             " NodeAddr=127.0.0.1 Port=" + std::to_string(ports[n]) + " CPUs=" + cpus +

@@ -25,6 +25,9 @@ class LocalCluster {
     // slurmd runs in a mount namespace of its own with a tmpfs over them.
     std::vector<std::string> hidden;
     int cpus_per_node = 2;
+    // Slurm holds batch jobs back for up to 3 s before it schedules them
+    // (batch_sched_delay); the tests' cluster does not, unless this is off.
+    bool schedule_at_once = true;
   };
 
   LocalCluster() = default;
