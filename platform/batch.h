@@ -17,6 +17,8 @@
 //                            (any case) not found there is the editor.
 // A program that cannot be found is reported ("Bad command or file name: "
 // and its name) and the batch goes on. An empty line, or a line of blanks, does nothing.
+// A host that renders POV-Ray lines together (on a cluster) gets the
+// POVRAY.EXE lines that follow one another in one call.
 //
 // The batch processor reads its files and runs its programs through a
 // BatchHost, so that it can be driven from a table of lines; drives and
