@@ -42,16 +42,8 @@ double Since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-const char* const kScene =
-    "#include \"colors.inc\"\r\n"
-    "camera { location <0, 2, -6> look_at <0, 0.5, 0> }\r\n"
-    "light_source { <2, 4, -3> White }\r\n"
-    "plane { y, 0 pigment { checker White Black scale 0.5 } }\r\n"
-    "sphere { <0, 1, 0>, 1 pigment { Red } finish { reflection 0.3 } }\r\n"
-    "sphere { <1.5, 0.5, -1>, 0.5 pigment { agate } }\r\n";
-
 std::string OptionFile(const std::string& picture, const std::string& size) {
-  return bench::OptionFile({"+MV2.0", "+IC:\\POV\\SCENES\\BENCH.POV", "+FT", "+O" + picture, size,
+  return bench::OptionFile({"+MV2.0", "+IC:\\POV\\SCENES\\GLASS.POV", "+FT", "+O" + picture, size,
                             "-D", "-C", "-P", "-X", "+Q9", "+WT1"});
 }
 
@@ -120,7 +112,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string pov = home + "/drive_c/POV/";
-  bench::Write(pov + "SCENES/BENCH.POV", kScene);
   for (int i = 1; i <= kRenders; ++i) {
     const std::string n = std::to_string(i);
     bench::Write(pov + "HEAVY" + n + ".DEF", OptionFile("HEAVY" + n + ".TGA", "+W960 +H720 +A0.0 +R3"));

@@ -393,22 +393,33 @@ class Png : public Framed {
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
   }
 
+  // The byte filter `type` predicts from the one to its left (a), the one
+  // above (b) and the one above and left (c).
+  static int predicted(int type, int a, int b, int c) {
+    switch (type) {
+      case 1: return a;
+      case 2: return b;
+      case 3: return (a + b) / 2;
+      case 4: return paeth(a, b, c);
+      default: return 0;
+    }
+  }
+
+  // The neighbours of byte x of a row: left, above, above and left.
+  void neighbours(const std::string& l, const std::string& up, std::size_t x, int* a, int* b,
+                  int* c) const {
+    *a = x >= step_ ? static_cast<uint8_t>(l[x - step_]) : 0;
+    *b = static_cast<uint8_t>(up[x]);
+    *c = x >= step_ ? static_cast<uint8_t>(up[x - step_]) : 0;
+  }
+
   bool unfilter(int type, std::string* line, const std::string& up) const {
+    if (type < 0 || type > 4) return false;
     std::string& l = *line;
+    int a, b, c;
     for (std::size_t x = 0; x < row_; ++x) {
-      const int a = x >= step_ ? static_cast<uint8_t>(l[x - step_]) : 0;
-      const int b = static_cast<uint8_t>(up[x]);
-      const int c = x >= step_ ? static_cast<uint8_t>(up[x - step_]) : 0;
-      int add = 0;
-      switch (type) {
-        case 0: break;
-        case 1: add = a; break;
-        case 2: add = b; break;
-        case 3: add = (a + b) / 2; break;
-        case 4: add = paeth(a, b, c); break;
-        default: return false;
-      }
-      l[x] = static_cast<char>(static_cast<uint8_t>(l[x]) + add);
+      neighbours(l, up, x, &a, &b, &c);
+      l[x] = static_cast<char>(static_cast<uint8_t>(l[x]) + predicted(type, a, b, c));
     }
     return true;
   }
@@ -419,23 +430,14 @@ class Png : public Framed {
   void filter(const std::string& l, const std::string& up, std::string* out) const {
     std::string best;
     uint64_t best_sum = UINT64_MAX;
+    int a, b, c;
     for (int type = 0; type <= (plain_ ? 0 : 4); ++type) {
       std::string f(1, static_cast<char>(type));
       f.resize(row_ + 1);
       uint64_t sum = 0;
       for (std::size_t x = 0; x < row_; ++x) {
-        const int a = x >= step_ ? static_cast<uint8_t>(l[x - step_]) : 0;
-        const int b = static_cast<uint8_t>(up[x]);
-        const int c = x >= step_ ? static_cast<uint8_t>(up[x - step_]) : 0;
-        int less = 0;
-        switch (type) {
-          case 1: less = a; break;
-          case 2: less = b; break;
-          case 3: less = (a + b) / 2; break;
-          case 4: less = paeth(a, b, c); break;
-          default: break;
-        }
-        const auto v = static_cast<uint8_t>(static_cast<uint8_t>(l[x]) - less);
+        neighbours(l, up, x, &a, &b, &c);
+        const auto v = static_cast<uint8_t>(static_cast<uint8_t>(l[x]) - predicted(type, a, b, c));
         f[x + 1] = static_cast<char>(v);
         sum += v < 128 ? v : 256 - v;
       }

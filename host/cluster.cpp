@@ -481,7 +481,6 @@ bool plan_job(const std::vector<std::string>& lines, const ClusterContext& c, Pl
       plan->banded = true;
       plan->bands = bands;
       plan->joined = t.picture;
-      writes.insert(resolved(common::parent_directory(t.picture)));
       for (std::size_t i = 0; i < bands.size(); ++i) {
         // The band's rows in the option file's own form: the first row
         // counted from 0, the last from 1.
@@ -499,8 +498,8 @@ bool plan_job(const std::vector<std::string>& lines, const ClusterContext& c, Pl
     plan->pictures.push_back(t.picture);
     if (!t.picture.empty()) writes.insert(resolved(common::parent_directory(t.picture)));
   }
-  // Bands are joined here: the node writes only in the home.
-  if (plan->banded) writes.clear();
+  // A directory the nodes write in is probed for writing, which shows the
+  // reading too. (The bands' nodes write only in the home: the join is here.)
   for (const std::string& w : writes) reads.erase(w);
   plan->read_dirs.assign(reads.begin(), reads.end());
   plan->write_dirs.assign(writes.begin(), writes.end());

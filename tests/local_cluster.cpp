@@ -133,6 +133,25 @@ std::vector<std::pair<pid_t, std::string>> processes_of(const std::string& conf)
   return found;
 }
 
+// An argument vector and an environment (ours, with SLURM_CONF naming
+// `conf`) as exec takes them; the strings live as long as it does.
+struct Exec {
+  Exec(const std::vector<std::string>& args, const std::string& conf) : args_(args) {
+    for (char** e = environ; e && *e; ++e) {
+      if (std::strncmp(*e, "SLURM_CONF=", 11) != 0) env_.push_back(*e);
+    }
+    env_.push_back("SLURM_CONF=" + conf);
+    for (std::string& a : args_) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env_) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<char*> argv, envp;
+
+ private:
+  std::vector<std::string> args_, env_;
+};
+
 }  // namespace
 
 std::string LocalCluster::NeedsRoot() {
@@ -152,16 +171,7 @@ bool LocalCluster::Fail(const std::string& what, const std::string& log) {
 pid_t LocalCluster::Spawn(const std::string& name, const std::vector<std::string>& args,
                           bool hide) {
   const std::string out = dir_ + "/log/" + name + ".out";
-  std::vector<std::string> env_strings;
-  for (char** e = environ; e && *e; ++e) {
-    if (std::strncmp(*e, "SLURM_CONF=", 11) != 0) env_strings.push_back(*e);
-  }
-  env_strings.push_back("SLURM_CONF=" + conf_);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  Exec exec(args, conf_);
   std::vector<const char*> hidden;
   for (const std::string& h : options_.hidden) hidden.push_back(h.c_str());
   const pid_t pid = fork();
@@ -183,28 +193,19 @@ pid_t LocalCluster::Spawn(const std::string& name, const std::vector<std::string
       if (mount("tmpfs", h, "tmpfs", 0, "size=16m") != 0) _exit(126);
     }
   }
-  execvpe(argv[0], argv.data(), envp.data());
+  execvpe(exec.argv[0], exec.argv.data(), exec.envp.data());
   _exit(127);
 }
 
 int LocalCluster::Tool(const std::vector<std::string>& args, std::string* out) const {
   const std::string file = dir_ + "/log/tool.out";
-  std::vector<std::string> env_strings;
-  for (char** e = environ; e && *e; ++e) {
-    if (std::strncmp(*e, "SLURM_CONF=", 11) != 0) env_strings.push_back(*e);
-  }
-  env_strings.push_back("SLURM_CONF=" + conf_);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  Exec exec(args, conf_);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawnp(&pid, exec.argv[0], &actions, nullptr, exec.argv.data(), exec.envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
