@@ -498,6 +498,21 @@ bool plan_job(const std::vector<std::string>& lines, const ClusterContext& c, Pl
     plan->pictures.push_back(t.picture);
     if (!t.picture.empty()) writes.insert(resolved(common::parent_directory(t.picture)));
   }
+  // Two lines of a batch that write the same picture would write it at once
+  // on two nodes: here the later one's picture is the one that stays, so only
+  // the later one goes.
+  for (std::size_t i = 0; i < plan->tasks.size(); ++i) {
+    for (std::size_t j = i + 1; j < plan->tasks.size() && !plan->pictures[i].empty(); ++j) {
+      if (plan->pictures[j] != plan->pictures[i]) continue;
+      say_line(std::string(kSay) + plan->names[i] + " is not submitted: " + plan->names[j] +
+               ", later in the batch, writes the same picture " + plan->pictures[i] + ".");
+      plan->tasks.erase(plan->tasks.begin() + static_cast<long>(i));
+      plan->names.erase(plan->names.begin() + static_cast<long>(i));
+      plan->pictures.erase(plan->pictures.begin() + static_cast<long>(i));
+      --i;
+      break;
+    }
+  }
   // A directory the nodes write in is probed for writing, which shows the
   // reading too. (The bands' nodes write only in the home: the join is here.)
   for (const std::string& w : writes) reads.erase(w);

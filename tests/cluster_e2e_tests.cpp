@@ -231,6 +231,7 @@ TEST_F(ClusterTest, OnePictureInThreeBandsIsTheLocalRenderPixelForPixel) {
 }
 
 TEST_F(OneTaskANode, AFailedTaskIsToldWithItsOptionFileAndLogAndTheOtherPicturesAreKept) {
+  // (And a picture two lines write goes to one task.)
   WriteFile(pov_ + "SCENES/BROKEN.POV", "sphere { <0, 1, 0>, \r\n");
   std::vector<std::string> lines;
   for (int n = 1; n <= 3; ++n) {
@@ -238,7 +239,14 @@ TEST_F(OneTaskANode, AFailedTaskIsToldWithItsOptionFileAndLogAndTheOtherPictures
     Def(name, n == 2 ? "BROKEN.POV" : "EDGY.POV", "+FT +O" + name + ".TGA +W16 +H12 -A");
     lines.push_back("POVRAY.EXE " + name + ".DEF");
   }
+  // BATCH3 once more before BATCH2: two renders of one picture would write it
+  // at once; the later one goes.
+  lines.insert(lines.begin() + 1, "POVRAY.EXE BATCH3.DEF");
   ASSERT_EQ(RunBatch(lines), 0) << Said();
+  EXPECT_NE(Said().find("vexdral: BATCH3.DEF is not submitted: BATCH3.DEF, later in the batch, "
+                        "writes the same picture " + pov_ + "BATCH3.TGA."),
+            std::string::npos)
+      << Said();
   EXPECT_EQ(TargaSize(ReadFile(pov_ + "BATCH1.TGA")), std::make_pair(16, 12)) << Said();
   EXPECT_EQ(TargaSize(ReadFile(pov_ + "BATCH3.TGA")), std::make_pair(16, 12)) << Said();
   EXPECT_FALSE(fs::exists(pov_ + "BATCH2.TGA"));
