@@ -506,6 +506,12 @@ bool SdlBackend::can_show_window() const {
   return driver && std::strcmp(driver, "wayland") == 0 && display && *display;
 }
 
+bool SdlBackend::window_place(int* x, int* y) const {
+  if (!window_) return false;
+  SDL_GetWindowPosition(window_, x, y);
+  return true;
+}
+
 void SdlBackend::toggle_fullscreen() {
   if (!window_) return;
   const bool to_full = !settings_.fullscreen;

@@ -65,6 +65,7 @@ class SdlBackend : public Backend {
   // Programs can show windows on the same X display (X11, or Wayland with
   // an X server beside it).
   bool can_show_window() const override;
+  bool window_place(int* x, int* y) const override;
 
   // The window as it is now: its scale (the windowed one, also while in
   // fullscreen) and whether it is fullscreen. Before a window is open, the

@@ -41,6 +41,7 @@ void* symbol(const char* name);
 #define SDL_GetRendererInfo VEXDRAL_SDL_FUNCTION(SDL_GetRendererInfo)
 #define SDL_GetRendererOutputSize VEXDRAL_SDL_FUNCTION(SDL_GetRendererOutputSize)
 #define SDL_GetWindowFlags VEXDRAL_SDL_FUNCTION(SDL_GetWindowFlags)
+#define SDL_GetWindowPosition VEXDRAL_SDL_FUNCTION(SDL_GetWindowPosition)
 #define SDL_GetWindowSize VEXDRAL_SDL_FUNCTION(SDL_GetWindowSize)
 #define SDL_GetWindowSurface VEXDRAL_SDL_FUNCTION(SDL_GetWindowSurface)
 #define SDL_InitSubSystem VEXDRAL_SDL_FUNCTION(SDL_InitSubSystem)

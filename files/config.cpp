@@ -78,7 +78,11 @@ struct LineReader {
   void operator()(T& member) {
     if (!Next()) return;
     if constexpr (IsFixedString<T>::value) {
-      member = line.c_str();
+      // As much as the field holds, and no CR at its end (it would be read
+      // back as part of the line end).
+      std::string value = line.substr(0, T::capacity());
+      while (!value.empty() && value.back() == '\r') value.pop_back();
+      member = value.c_str();
     } else {
       member = static_cast<T>(common::whole_value(line.c_str()));
     }

@@ -61,7 +61,13 @@ bool ReadLine(std::FILE* f, std::string* line) {
     line->push_back(static_cast<char>(c));
     c = std::fgetc(f);
   }
-  if (!line->empty() && line->back() == '\r') line->pop_back();
+  // A value ends at a NUL byte, and every CR before the line's end (or
+  // before that NUL) belongs to the line end: a value never ends in one, so
+  // that what is saved reads back the same ("X\r" would be written as
+  // "X\r\r\n" and read as "X").
+  const std::size_t nul = line->find('\0');
+  if (nul != std::string::npos) line->resize(nul);
+  while (!line->empty() && line->back() == '\r') line->pop_back();
   return true;
 }
 

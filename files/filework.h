@@ -66,7 +66,7 @@ class SavedDir {
 };
 
 // Reads one whole line of a text stream, however long, without its line end
-// (a carriage return before it is dropped as well). false at the end of the
+// (every carriage return before it is dropped as well). false at the end of the
 // file when nothing was read.
 bool ReadLine(std::FILE* f, std::string* line);
 

@@ -1,7 +1,8 @@
 // The configuration file "VEXDRAL.CFG" in each of its four layouts (VER1.3,
 // VER1.2, VER1.1 and the untagged one): whatever it holds, it is read without
 // a crash, the batch queue stays inside its 50 places, and once the system
-// has saved it, what it saves it reads back to the same save.
+// has saved it, what it saves it reads back to the same save: the first save
+// and the second are the same bytes.
 #include <string>
 
 #include "files/tfileman.h"
@@ -34,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzsupport::RunSystem([] { FileMan.LoadCFG1(); });
     return saved;
   };
-  round();
   const std::string first = round();
   const std::string second = round();
   fuzzsupport::Check(first == second, "a configuration saved and loaded saves otherwise:\n" +

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   host::PovPlace place;
   place.show_window = (data[0] & 1) != 0;  // whether someone sees POV-Ray's window
   place.current_dir = "/h/c/POV";
-  place.render_dir = "/h/r";
+  place.picture_dir = "/h/r";
   place.host_path = HostPath;
   place.picture_path = PicturePath;
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);

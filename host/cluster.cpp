@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -276,14 +276,8 @@ const char* const kTaskScript =
     "exec \"$@\"\n";
 
 void remove_job_dir(const std::string& dir) {
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") unlink(common::join_path(dir, name).c_str());
-    }
-    closedir(d);
-  }
-  rmdir(dir.c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);  // links in it go, never what they lead to
 }
 
 // A directory of the home's "jobs" for a new job; "" when none can be made.
@@ -438,7 +432,6 @@ bool plan_job(const std::vector<std::string>& lines, const ClusterContext& c, Pl
   char cwd[100] = "";
   const std::string directory = dos_getcwd(cwd, sizeof cwd) ? cwd : "";
   const std::string here = current_host_directory();
-  const std::string render_dir = common::join_path(c.home, "render");
   const std::string pov_own = resolved(pov_install_dir(find_program("povray")));
   std::set<std::string> reads, writes;
   auto add_read = [&](const std::string& dir) {
@@ -448,7 +441,7 @@ bool plan_job(const std::vector<std::string>& lines, const ClusterContext& c, Pl
   if (!here.empty()) add_read(here);
   for (const std::string& line : lines) {
     std::string error;
-    const PovTranslation t = pov_line_translation(line, render_dir, &error);
+    const PovTranslation t = pov_line_translation(line, &error);
     if (!error.empty()) {
       say_line(std::string("POVRAY.EXE: ") + error + ": it is not submitted.");
       continue;

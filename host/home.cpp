@@ -1,16 +1,22 @@
 // The VEXDRAL home: laid out on the first run, loaded on every run.
 #include "host/home.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/wholefile.h"
 #include "platform/dos.h"
@@ -213,23 +219,88 @@ std::string default_home() {
 
 HomeLock::~HomeLock() {
   if (fd_ >= 0) close(fd_);
+  if (drive_fd_ >= 0) close(drive_fd_);
 }
 
-bool HomeLock::take(const std::string& home, bool* busy, std::string* error) {
-  *busy = false;
-  if (!make_home_dir(home, error)) return false;
-  const std::string path = join(home, "lock");
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (error) *error = "cannot open the lock " + path + ": " + std::strerror(errno);
-    return false;
-  }
+namespace {
+
+// Takes an exclusive lock on a directory without waiting: the descriptor, or
+// -1 with errno set (EWOULDBLOCK: another process holds it).
+int lock_directory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
   int rc;
   while ((rc = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   if (rc != 0) {
     const int e = errno;
     close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
+}
+
+// The device and inode of a file as /proc/locks writes them.
+std::string lock_id(const struct stat& st) {
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  return id;
+}
+
+}  // namespace
+
+std::string lock_holder_home(const std::string& dir, long* pid_out) {
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return "";
+  std::string locks;
+  if (!common::read_whole_file("/proc/locks", &locks, nullptr, 4u << 20)) return "";
+  // Lines: "1: FLOCK  ADVISORY  WRITE 1234 fd:01:56789 0 EOF".
+  std::vector<std::pair<long, std::string>> held;
+  std::istringstream in(locks);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string n, kind, how, mode, id;
+    long pid = 0;
+    if (words >> n >> kind >> how >> mode >> pid >> id && kind == "FLOCK") held.push_back({pid, id});
+  }
+  long holder = 0;
+  for (const auto& [pid, id] : held) {
+    if (id == lock_id(st)) holder = pid;
+  }
+  if (holder <= 0) return "";
+  if (pid_out) *pid_out = holder;
+  // Its home: another directory it holds a lock on, one with a mount table.
+  const std::string fds = "/proc/" + std::to_string(holder) + "/fd";
+  DIR* d = opendir(fds.c_str());
+  if (!d) return "";
+  std::string home;
+  while (const dirent* e = readdir(d)) {
+    const std::string link = fds + "/" + e->d_name;
+    struct stat est;
+    if (stat(link.c_str(), &est) != 0 || !S_ISDIR(est.st_mode) || lock_id(est) == lock_id(st)) {
+      continue;
+    }
+    bool locked = false;
+    for (const auto& [pid, id] : held) locked = locked || (pid == holder && id == lock_id(est));
+    char target[4096];
+    const ssize_t n = locked ? readlink(link.c_str(), target, sizeof target - 1) : -1;
+    if (n <= 0) continue;
+    const std::string path(target, static_cast<std::size_t>(n));
+    struct stat mst;
+    if (stat(join(path, "mounts").c_str(), &mst) == 0 && S_ISREG(mst.st_mode)) home = path;
+  }
+  closedir(d);
+  return home;
+}
+
+bool HomeLock::take(const std::string& home, bool* busy, std::string* error) {
+  *busy = false;
+  if (!make_home_dir(home, error)) return false;
+  const int fd = lock_directory(home);
+  if (fd < 0) {
+    const int e = errno;
     *busy = e == EWOULDBLOCK;
     if (error) {
       *error = *busy ? "another VEXDRAL is running on the home " + home
@@ -242,14 +313,50 @@ bool HomeLock::take(const std::string& home, bool* busy, std::string* error) {
   return true;
 }
 
-bool prepare_home(const std::string& home, std::string* error, std::vector<std::string>* notes) {
+bool HomeLock::take_drive_c(const std::string& root, std::string* error) {
+  struct stat home_st, root_st;
+  if (fd_ >= 0 && fstat(fd_, &home_st) == 0 && stat(root.c_str(), &root_st) == 0 &&
+      home_st.st_dev == root_st.st_dev && home_st.st_ino == root_st.st_ino) {
+    return true;  // drive C: is the home itself, locked already
+  }
+  const int fd = lock_directory(root);
+  if (fd < 0) {
+    const int e = errno;
+    if (error) {
+      if (e == EWOULDBLOCK) {
+        long pid = 0;
+        const std::string other = lock_holder_home(root, &pid);
+        *error = "drive C: (" + root + ") is in use by another VEXDRAL" +
+                 (!other.empty() ? ", running on the home " + other
+                  : pid > 0      ? " (process " + std::to_string(pid) + ")"
+                                 : std::string()) +
+                 "; two VEXDRALs on one drive C: would run each other's batch files";
+      } else {
+        *error = "cannot lock drive C: (" + root + "): " + std::strerror(e);
+      }
+    }
+    return false;
+  }
+  if (drive_fd_ >= 0) close(drive_fd_);
+  drive_fd_ = fd;
+  return true;
+}
+
+bool prepare_home(const std::string& home, std::string* error, std::vector<std::string>* notes,
+                  HomeLock* lock) {
   if (!make_home_dir(home, error) || !write_mounts(home, error) ||
       !lay_out_drive_c(home, error)) {
     return false;
   }
   std::vector<std::string> refused;
   if (!dos_mount_table(home, &refused)) {
-    if (error) *error = "cannot read the mount table " + join(home, "mounts");
+    if (error) {
+      struct stat st;
+      const std::string table = join(home, "mounts");
+      *error = "cannot read the mount table " + table +
+               (stat(table.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? ": it is not a regular file"
+                                                                       : "");
+    }
     return false;
   }
   if (dos_mount_root('C').empty()) {
@@ -261,6 +368,7 @@ bool prepare_home(const std::string& home, std::string* error, std::vector<std::
     }
     return false;
   }
+  if (lock && !lock->take_drive_c(dos_mount_root('C'), error)) return false;
   if (notes) notes->insert(notes->end(), refused.begin(), refused.end());
   // Drive C: may stand elsewhere by the user's own table: the system's
   // directories are made there when missing.

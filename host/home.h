@@ -25,12 +25,16 @@ std::string default_home();
 // A line of the mount table whose directory is not there mounts nothing; it
 // is said in *notes (when given). false with a readable reason in *error when
 // the home cannot be prepared.
+class HomeLock;
+// With a lock: the directory of drive C: is locked as soon as the mount table
+// gives it, before anything is written there (see HomeLock::take_drive_c).
 bool prepare_home(const std::string& home, std::string* error,
-                  std::vector<std::string>* notes = nullptr);
+                  std::vector<std::string>* notes = nullptr, HomeLock* lock = nullptr);
 
 // The lock that lets one `vexdral` at a time use a home: a lock (flock) on
-// the file "lock" in the home, held while the object lives and given up by
-// the kernel when the process ends in any way.
+// the home directory itself, held while the object lives and given up by the
+// kernel when the process ends in any way. No file stands for it, so nothing
+// removed from the home lets a second one in.
 class HomeLock {
  public:
   HomeLock() = default;
@@ -40,9 +44,20 @@ class HomeLock {
   // Makes the home when it is missing and takes its lock. false with a
   // readable reason in *error; *busy tells that another process holds it.
   bool take(const std::string& home, bool* busy, std::string* error);
+  // Locks the directory of drive C: as well: two homes whose mount tables
+  // give the same C: would run their cycles on the same batch files. false
+  // with a reason naming the other VEXDRAL's home (as far as it can be
+  // found) when another one holds it.
+  bool take_drive_c(const std::string& root, std::string* error);
 
  private:
-  int fd_ = -1;
+  int fd_ = -1;        // the home directory
+  int drive_fd_ = -1;  // the directory of drive C:
 };
+
+// The home of the VEXDRAL process that holds a lock on the directory `dir`
+// (read from the kernel's list of locks and the process's open directories);
+// "" when it cannot be found out.
+std::string lock_holder_home(const std::string& dir, long* pid = nullptr);
 
 }  // namespace host

@@ -1,7 +1,8 @@
 #include "host/home_files.h"
 
 #include <charconv>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <sstream>
 
 #include "common/wholefile.h"
@@ -12,12 +13,15 @@ namespace {
 
 constexpr std::size_t kLongestLine = 200;
 
+// A small file of the home; "" when there is none. One that is no regular
+// file (a FIFO, a directory) or that is far too large for what it holds is
+// said, and counts as missing.
 std::string read_small(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::string text(4096, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text, error;
+  if (!common::read_whole_file(path, &text, &error, 64 * 1024)) {
+    if (errno != ENOENT) std::fprintf(stderr, "vexdral: %s; it is not used\n", error.c_str());
+    return "";
+  }
   return text;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -35,8 +36,20 @@ namespace {
 
 constexpr int kMaxScale = kMaxWindowScale;
 
+// The host path of a DOS path with its links resolved; "" when it names
+// nothing.
+std::string resolved_host_path(const std::string& dos) {
+  const std::string host = dos_host_path(dos.c_str());
+  char* real = host.empty() ? nullptr : realpath(host.c_str(), nullptr);
+  if (!real) return "";
+  std::string s = real;
+  std::free(real);
+  return s;
+}
+
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   std::string script;
   std::string home;
@@ -84,6 +97,9 @@ bool parse(int argc, char** argv, Options* o, std::string* what) {
     if (arg == "--help" || arg == "-h") {
       if (!no_value()) return false;
       o->help = true;
+    } else if (arg == "--version") {
+      if (!no_value()) return false;
+      o->version = true;
     } else if (arg == "--headless") {
       if (!no_value()) return false;
       o->headless = true;
@@ -205,7 +221,7 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
         r.end_cycle = out.end_cycle;
         break;
       }
-      r.status = run_povray(call.args, PovrayRun{povray_ini_, "povray", render_dir_, picture_to});
+      r.status = run_povray(call.args, PovrayRun{povray_ini_, "povray", render_dir_, picture_to_});
       break;
     case ProgramCall::kEditor:
       r.status = run_editor(call.args);
@@ -229,6 +245,14 @@ bool HomeBatchHost::GathersPovRay() {
     say_line("vexdral: the cluster setting is not used: POV-Ray renders on this machine.");
   }
   return cluster_.use;
+}
+
+bool HomeBatchHost::IsSystemBatch(const std::string& path) {
+  const std::string start = StartBatch();
+  const std::string own_dir =
+      start.empty() ? std::string("C:\\VEXDRAL") : start.substr(0, start.find_last_of('\\'));
+  const std::string own = resolved_host_path(own_dir + "\\E.BAT");
+  return !own.empty() && own == resolved_host_path(path);
 }
 
 void HomeBatchHost::SaveScreen() {
@@ -296,6 +320,7 @@ std::string launcher_usage() {
          "                   with no window; exit status 0 only when the picture is in\n"
          "                   place. It runs beside a VEXDRAL on the same home\n"
          "  --help           this text\n"
+         "  --version        the version of VEXDRAL\n"
          "\n"
          "One VEXDRAL runs on a home at a time (--render is not counted). Tasks on a\n"
          "cluster run 'vexdral --render-task LIST' and 'vexdral --cluster-probe FILE'.\n"
@@ -314,6 +339,11 @@ int launcher_run(int argc, char** argv) {
     std::fputs(launcher_usage().c_str(), stdout);
     return 0;
   }
+  if (o.version) {
+    std::printf("vexdral %s\n", VEXDRAL_VERSION);
+    return 0;
+  }
+
   // A render beside the system, or a cluster's task: no window, no lock.
   const std::string home_dir = o.home.empty() ? default_home() : o.home;
   if (!o.render.empty()) return render_option_file(home_dir, o.render);
@@ -350,10 +380,12 @@ int launcher_run(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> notes;
-  if (!prepare_home(home, &err, &notes)) {
+  if (!prepare_home(home, &err, &notes, &lock)) {
     std::fprintf(stderr, "vexdral: %s\n", err.c_str());
     return 1;
   }
+  // What renders of a run that was killed left behind.
+  pov_remove_stale_runs(home + "/render");
   // The window as it was left, unless the command line asks for a size.
   const std::string window_file = home + "/window";
   SdlBackend* window = nullptr;

@@ -29,6 +29,9 @@ class HomeBatchHost : public platform::BatchHost {
   bool IsFile(const std::string& path) override;
   platform::ProgramResult Run(const platform::ProgramCall& call) override;
   void Say(const std::string& line) override;
+  // The E.BAT beside the START.BAT the system wrote last (C:\VEXDRAL\E.BAT
+  // before there is one).
+  bool IsSystemBatch(const std::string& path) override;
   // With the home's cluster setting in use, a run of POVRAY.EXE lines goes
   // to the cluster as one job; a bad setting is said, and renders run here.
   bool GathersPovRay() override;
@@ -38,9 +41,14 @@ class HomeBatchHost : public platform::BatchHost {
   // A render beside the system (vexdral --render): its text screen is not
   // kept in the home.
   void KeepNoScreen() { screen_file_.clear(); }
-  // Not empty: POV-Ray's picture goes to this host path instead of where the
-  // form says (a band of a picture on a cluster node).
-  std::string picture_to;
+  // A render of a cluster's task: POV-Ray's renders get a directory of their
+  // own (no other task's render, on another node, shares it), and with
+  // `picture_to` the picture goes to that host path instead of where the form
+  // says (a band of a picture).
+  void RenderAside(const std::string& render_dir, const std::string& picture_to) {
+    render_dir_ = render_dir;
+    picture_to_ = picture_to;
+  }
 
   void SaveScreen();
   const std::string& screen_file() const { return screen_file_; }
@@ -60,6 +68,7 @@ class HomeBatchHost : public platform::BatchHost {
   std::string start_file_;
   int system_status_ = 0;
   std::string home_;
+  std::string picture_to_;
   ClusterChoice cluster_choice_ = ClusterChoice::kSetting;
   ClusterUse cluster_;  // as GathersPovRay found it
 };

@@ -1,11 +1,14 @@
 // POV-Ray 3.7 behind "POVRAY.EXE".
 #include "host/povray.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdint>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/dos.h"
@@ -166,43 +170,9 @@ std::string path_arg(const std::string& path) {
   return path;
 }
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && lstat(path.c_str(), &st) == 0;
-}
-
 bool is_dir(const std::string& path) {
   struct stat st;
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Moves a file, also to another file system (copied whole, then removed).
-// false with errno set when it stays where it was.
-bool move_file(const std::string& from, const std::string& to) {
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  if (errno != EXDEV) return false;
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  common::WholeFile out;
-  bool ok = out.open(to);
-  char buf[65536];
-  for (ssize_t n; ok && (n = read(in, buf, sizeof buf)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    ok = out.write(buf, static_cast<std::size_t>(n));
-  }
-  const int e = errno;
-  close(in);
-  if (!ok) {
-    errno = e;
-    return false;
-  }
-  if (!out.commit()) return false;
-  unlink(from.c_str());
-  return true;
 }
 
 // The prefix under which POV-Ray 3.7 is installed: <prefix>/bin/povray.
@@ -308,6 +278,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
   // What the whole line decides: the picture's size, type and name.
   std::vector<Matched> matched;
   long height = 0, width = 0;
+  bool display_given = false;
   bool output_on = true;  // POV-Ray 3.7 writes a picture unless told not to
   char type = 'T';
   std::size_t last_output = switches.size();
@@ -328,6 +299,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
       output_on = true;
       type = 'P';
     }
+    if (key == "+D" || key == "-D") display_given = true;
     if (key == "+C") t.continue_trace = true;
     if (key == "-C") t.continue_trace = false;
     if (m.row->action == PovAction::kAbortOnKey) t.abort_on_key = m.row->sign == '+';
@@ -383,6 +355,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
         }
         t.args.push_back("+I" + path_arg(host));
         t.scene = host;
+        t.scene_dos = m.value;
         break;
       }
       case PovAction::kLibrary: {
@@ -393,6 +366,7 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
         }
         t.args.push_back("+L" + path_arg(host));
         t.libraries.push_back(host);
+        t.libraries_dos.push_back(m.value);
         break;
       }
       case PovAction::kOutput: {
@@ -415,13 +389,14 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
           break;
         }
         const std::string written =
-            common::join_path(place.render_dir, pov_work_name(host) + extension_of(type));
+            common::join_path(place.picture_dir, pov_work_name(host) + extension_of(type));
         if (host.empty() || path_arg(written).empty()) {
           note(token + " left out: its directory cannot be reached; no picture is written");
           t.args.push_back("-F");
           break;
         }
         t.picture = host;
+        t.picture_dos = m.value;
         t.written = written;
         t.args.push_back("+O" + path_arg(written));
         break;
@@ -488,28 +463,14 @@ PovTranslation pov_translate(const std::vector<std::string>& switches, const Pov
     }
   }
 
-  // POV-Ray works in its own directory; the current directory, where it
-  // would have looked first for include files, becomes a library path.
-  t.directory = without_slash(place.render_dir);
-  const std::string current = without_slash(place.current_dir);
-  if (!current.empty() && current != t.directory && !path_arg(current).empty()) {
-    t.args.push_back("+L" + path_arg(current));
-    t.libraries.push_back(current);
-  }
+  // POV-Ray 1.0 and 2.0 show no display unless asked to; POV-Ray 3.7 does
+  // (and takes a terminal for it where it has no window).
+  if (!display_given) t.args.push_back("-D");
+  // POV-Ray works in the directory the batch file's cd gave it (POV-Ray's
+  // own, C:\POV), where a scene's relative files land and where POV-Ray
+  // looks first for include files.
+  t.directory = without_slash(place.current_dir);
   return t;
-}
-
-void pov_place_elsewhere(PovTranslation* t, const std::string& picture) {
-  if (t->written.empty() || picture.empty()) return;
-  const std::size_t dot = t->written.rfind('.');
-  const std::string extension = dot == std::string::npos ? "" : t->written.substr(dot);
-  const std::string written = common::join_path(common::parent_directory(t->written),
-                                                pov_work_name(picture) + extension);
-  for (std::string& arg : t->args) {
-    if (arg == "+O" + path_arg(t->written)) arg = "+O" + path_arg(written);
-  }
-  t->written = written;
-  t->picture = picture;
 }
 
 std::string pov_install_dir(const std::string& program) {
@@ -551,16 +512,108 @@ namespace {
 
 enum class Confined { kNo, kYes, kFailed };
 
+// A host path with its links resolved; "" when it names nothing.
+std::string resolved(const std::string& path) {
+  char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
+  if (!real) return "";
+  std::string s = real;
+  std::free(real);
+  return s;
+}
+
+// The user's home directory, links resolved ("" when unknown).
+std::string user_home() {
+  const char* home = std::getenv("HOME");
+  return resolved(home ? home : "");
+}
+
+// The roots of the mounted drives, links resolved, with their letters.
+std::vector<std::pair<char, std::string>> drive_roots() {
+  std::vector<std::pair<char, std::string>> roots;
+  for (int d = 0; d < kMaxDrives; ++d) {
+    const char letter = static_cast<char>('A' + d);
+    const std::string root = resolved(dos_mount_root(letter));
+    if (!root.empty()) roots.push_back({letter, root});
+  }
+  return roots;
+}
+
+// A hidden directory (".ssh", ".gnupg") on the way to a directory, below the
+// deepest drive root it lies in (below "/" when it lies in none); "" when
+// there is none. The directories above a drive's root (such as the home's
+// own ".vexdral") do not count: they are the user's choice of drive.
+std::string hidden_part(const std::string& dir) {
+  std::string base = "/";
+  for (const auto& [letter, root] : drive_roots()) {
+    if (common::path_within(dir, root) && root.size() > base.size()) base = root;
+  }
+  std::size_t at = base == "/" ? 1 : base.size() + 1;
+  while (at < dir.size()) {
+    std::size_t end = dir.find('/', at);
+    if (end == std::string::npos) end = dir.size();
+    if (dir[at] == '.') return dir.substr(at, end - at);
+    at = end + 1;
+  }
+  return "";
+}
+
+// Why a directory (links resolved) may not be opened for reading to a
+// render beside the user's rules: a drive's root, the user's home or one of
+// the directories above it, or a hidden directory. "" when it may.
+std::string too_wide(const std::string& dir) {
+  const std::string home = user_home();
+  if (!home.empty() && dir == home) return "it is your home directory";
+  if (!home.empty() && common::path_within(home, dir)) return "it holds your home directory";
+  for (const auto& [letter, root] : drive_roots()) {
+    if (dir == root) return std::string("it is the root of drive ") + letter + ":";
+  }
+  const std::string hidden = hidden_part(dir);
+  if (!hidden.empty()) return "it lies in the hidden directory " + hidden;
+  return "";
+}
+
+// What the render may read beside the user's rules, with those a pack's
+// option file must not stretch them to refused: a library path that is a
+// drive's root, the home or above it, or hidden, stops the render; so does a
+// scene in a hidden directory. The scene's directory is read without its
+// subdirectories, and not at all when it is a root or the home (the scene
+// file alone is read then). "" when fine, else the message.
+std::string read_needs(const PovTranslation& t, PovRenderNeeds* needs) {
+  for (std::size_t i = 0; i < t.libraries.size(); ++i) {
+    const std::string& library = t.libraries[i];
+    const std::string real = resolved(library);
+    const std::string why = real.empty() ? "" : too_wide(real);
+    if (!why.empty()) {
+      return std::string(kSaid) + "the library path " + t.libraries_dos[i] + " (" + real +
+             ") is refused: " + why + ", and a render may not read all of it; nothing is rendered.";
+    }
+    if (!real.empty()) needs->read_dirs_flat.push_back(real);
+  }
+  if (!t.scene.empty()) {
+    const std::string scene_dir = resolved(common::parent_directory(t.scene));
+    const std::string hidden = scene_dir.empty() ? "" : hidden_part(scene_dir);
+    if (!hidden.empty()) {
+      return std::string(kSaid) + "the scene file " + t.scene_dos + " (" + t.scene +
+             ") is refused: it lies in the hidden directory " + hidden + "; nothing is rendered.";
+    }
+    if (!scene_dir.empty() && too_wide(scene_dir).empty()) {
+      needs->read_dirs_flat.push_back(scene_dir);
+    }
+  }
+  return "";
+}
+
 // The sandbox of a render: the user's file-access policy (the user's
 // povray.conf over the system's, as POV-Ray reads them) and what the render
 // needs besides it. kNo when the policy restricts nothing, or when the
 // kernel has no Landlock (said once); kFailed when the kernel refuses the
-// rules (said: nothing is rendered then).
+// rules or the render asks to read more than it may (said: nothing is
+// rendered then).
 Confined confine(const PovTranslation& t, const PovrayRun& run, const std::string& program,
-                 const std::string& include_dir, bool display, Sandbox* sandbox,
-                 std::string* conf) {
-  const char* user_home = std::getenv("HOME");
-  const std::string home = user_home ? user_home : "";
+                 const std::string& include_dir, const std::string& work_dir, bool display,
+                 Sandbox* sandbox, std::string* conf) {
+  const char* user_home_env = std::getenv("HOME");
+  const std::string home = user_home_env ? user_home_env : "";
   const std::string conf_dir = pov_conf_dir(program);
   const std::string system_conf = common::join_path(conf_dir, "povray.conf");
   const std::string user_conf = home.empty() ? "" : home + "/.povray/3.7/povray.conf";
@@ -570,7 +623,7 @@ Confined confine(const PovTranslation& t, const PovrayRun& run, const std::strin
   *conf = policy.conf;
 
   PovRenderNeeds needs;
-  needs.work_dir = t.directory;
+  needs.work_dir = work_dir;
   needs.read_files = {run.ini_path, t.scene, system_conf, user_conf};
   if (display) {
     const char* xauthority = std::getenv("XAUTHORITY");
@@ -578,7 +631,11 @@ Confined confine(const PovTranslation& t, const PovrayRun& run, const std::strin
                                : home.empty()             ? std::string()
                                                           : home + "/.Xauthority");
   }
-  needs.read_dirs = t.libraries;
+  const std::string refused = read_needs(t, &needs);
+  if (!refused.empty()) {
+    say_line(refused);
+    return Confined::kFailed;
+  }
   if (!include_dir.empty()) needs.read_dirs.push_back(include_dir);
   const SandboxPlan plan = pov_sandbox_plan(policy, needs);
   if (plan.empty()) return Confined::kNo;
@@ -600,26 +657,188 @@ Confined confine(const PovTranslation& t, const PovrayRun& run, const std::strin
   return Confined::kYes;
 }
 
+constexpr const char* kRunPrefix = "run-";
+constexpr const char* kStateExtension = ".pov-state";
+
+// Removes a directory and everything in it, never following a link out.
+void remove_tree_at(int parent, const char* name) {
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    if (DIR* d = fdopendir(fd)) {
+      while (const dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (unlinkat(dirfd(d), e->d_name, 0) != 0 && (errno == EISDIR || errno == EPERM)) {
+          remove_tree_at(dirfd(d), e->d_name);
+        }
+      }
+      closedir(d);
+    } else {
+      close(fd);
+    }
+  }
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// The private directory of one render: made anew in the home's render
+// directory under a name nobody can guess, locked while the render runs
+// (so that pov_remove_stale_runs leaves it alone), and removed with all
+// that is in it at the end. POV-Ray's temporary files go in its "tmp".
+class RunDirectory {
+ public:
+  bool make(const std::string& render_dir) {
+    std::string templ = common::join_path(render_dir, std::string(kRunPrefix) + "XXXXXX");
+    if (!mkdtemp(templ.data())) return false;
+    path_ = templ;
+    name_ = path_.substr(path_.find_last_of('/') + 1);
+    parent_ = open(render_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (parent_ < 0 || fd_ < 0 || flock(fd_, LOCK_EX | LOCK_NB) != 0) return false;
+    return mkdirat(fd_, "tmp", 0700) == 0;
+  }
+  ~RunDirectory() {
+    if (fd_ >= 0) close(fd_);
+    if (parent_ >= 0 && !name_.empty()) remove_tree_at(parent_, name_.c_str());
+    if (parent_ >= 0) close(parent_);
+  }
+  const std::string& path() const { return path_; }
+  std::string tmp() const { return common::join_path(path_, "tmp"); }
+  int fd() const { return fd_; }
+  int parent() const { return parent_; }  // the home's render directory
+
+ private:
+  std::string path_, name_;
+  int fd_ = -1;
+  int parent_ = -1;
+};
+
+// Copies a regular file (never a link, a FIFO or a device) from one
+// directory into a new file of another. false when there is no such file or
+// it cannot be copied.
+bool copy_regular(int from_dir, const std::string& from, int to_dir, const std::string& to) {
+  const int in = openat(from_dir, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  bool ok = fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+  const int out = ok ? openat(to_dir, to.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                     : -1;
+  ok = out >= 0;
+  char buf[65536];
+  for (ssize_t n; ok && (n = read(in, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0 && common::write_all(out, buf, static_cast<std::size_t>(n));
+  }
+  if (ok) fchmod(out, st.st_mode & 0777);
+  close(in);
+  if (out >= 0) close(out);
+  if (!ok && out >= 0) unlinkat(to_dir, to.c_str(), 0);
+  return ok;
+}
+
+// Whether a regular file (not a link) of that name is in a directory.
+bool regular_at(int dir, const std::string& name) {
+  struct stat st;
+  return fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether an open directory still lies inside a drive's root.
+bool still_inside(int dir, const std::string& root) {
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return true;  // no /proc: the directory was checked when opened
+  return common::path_within(std::string(path, static_cast<std::size_t>(n)), root);
+}
+
+// Puts the finished picture in its place: renamed there when it can be,
+// else copied whole beside the target and renamed over it; always through
+// the directory opened at the start. false with a reason in *why.
+bool place_picture(int from_dir, const std::string& from, int to_dir, const std::string& to,
+                   std::string* why) {
+  if (renameat(from_dir, from.c_str(), to_dir, to.c_str()) == 0) return true;
+  if (errno != EXDEV) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  const int in = openat(from_dir, from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  common::WholeFile out;
+  bool ok = out.open_in(to_dir, to, to, 0644);
+  char buf[65536];
+  for (ssize_t n; ok && (n = read(in, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0 && out.write(buf, static_cast<std::size_t>(n));
+  }
+  const int e = errno;
+  close(in);
+  if (ok) ok = out.commit();
+  if (!ok) {
+    *why = std::strerror(ok ? errno : e);
+    return false;
+  }
+  unlinkat(from_dir, from.c_str(), 0);
+  return true;
+}
+
+// The place a picture goes: its directory, opened when the render starts.
+struct PictureDestination {
+  int dir = -1;
+  std::string name;
+  std::string root;  // the root of its drive, links resolved
+  ~PictureDestination() {
+    if (dir >= 0) close(dir);
+  }
+};
+
 }  // namespace
 
-int run_povray(const std::string& args, const PovrayRun& run) {
-  // The switches: those of each option file named, and those on the line.
-  std::vector<std::string> switches;
+void pov_remove_stale_runs(const std::string& render_dir) {
+  DIR* d = opendir(render_dir.c_str());
+  if (!d) return;
+  const std::size_t plen = std::strlen(kRunPrefix);
+  while (const dirent* e = readdir(d)) {
+    if (std::strncmp(e->d_name, kRunPrefix, plen) != 0) continue;
+    const int fd = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A render that still runs holds its lock.
+    const bool over = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    if (over) remove_tree_at(dirfd(d), e->d_name);
+  }
+  closedir(d);
+}
+
+bool pov_line_switches(const std::string& args, std::vector<std::string>* switches,
+                       std::string* unopened) {
   for (const std::string& word : split_words(args)) {
     if (word[0] == '+' || word[0] == '-') {
-      switches.push_back(word);
+      switches->push_back(word);
       continue;
     }
     std::FILE* f = dos_fopen(word.c_str(), "r");
     if (!f) {
-      say_line(std::string(kSaid) + "cannot open the option file " + word + ".");
-      return 1;
+      *unopened = word;
+      return false;
     }
     std::string text;
     char buf[4096];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     std::fclose(f);
-    for (std::string& s : pov_option_words(text)) switches.push_back(std::move(s));
+    for (std::string& s : pov_option_words(text)) switches->push_back(std::move(s));
+  }
+  return true;
+}
+
+int run_povray(const std::string& args, const PovrayRun& run) {
+  // The switches: those of each option file named, and those on the line.
+  std::vector<std::string> switches;
+  std::string unopened;
+  if (!pov_line_switches(args, &switches, &unopened)) {
+    say_line(std::string(kSaid) + "cannot open the option file " + unopened + ".");
+    return 1;
   }
 
   const std::string program = find_program(run.program);
@@ -629,7 +848,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return -1;
   }
 
-  // POV-Ray's own directory, never one the option file names.
+  // The home's directory for renders, and this render's own in it.
   const std::string render_dir =
       !run.render_dir.empty()  ? run.render_dir
       : !run.ini_path.empty() ? common::join_path(common::parent_directory(run.ini_path), "render")
@@ -639,17 +858,58 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     say_line(std::string(kSaid) + "POV-Ray's directory " + render_dir + " cannot be made.");
     return -1;
   }
+  pov_remove_stale_runs(render_dir);
+  RunDirectory work;
+  if (!work.make(render_dir)) {
+    say_line(std::string(kSaid) + "a directory for the render cannot be made in " + render_dir +
+             ": " + std::strerror(errno) + ".");
+    return -1;
+  }
 
   PovPlace place;
   place.show_window = interactive() && can_show_window();
   place.current_dir = current_host_directory();
-  place.render_dir = render_dir;
+  place.picture_dir = work.path();
   PovTranslation t = pov_translate(switches, place);
-  if (!run.picture_to.empty()) pov_place_elsewhere(&t, run.picture_to);
   for (const std::string& n : t.notes) say_line(n);
   if (!t.error.empty()) {
     say_line(t.error);
     return 1;
+  }
+  if (t.directory.empty() || !is_dir(t.directory)) {
+    say_line(std::string(kSaid) + "the current directory cannot be reached; nothing is rendered.");
+    return 1;
+  }
+
+  // The picture's directory, opened now, from its drive's root without
+  // following a link: the picture goes there whatever its path leads to by
+  // the time the render ends.
+  PictureDestination dest;
+  const bool has_picture = !t.picture.empty();
+  if (has_picture && !run.picture_to.empty()) {
+    // A band of a picture a cluster renders in parts: into its job's
+    // directory, not where the form says.
+    t.picture = run.picture_to;
+    dest.root = common::parent_directory(run.picture_to);
+    dest.name = run.picture_to.substr(dest.root.size() + (dest.root == "/" ? 0 : 1));
+    dest.dir = open(dest.root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    dest.root = resolved(dest.root);
+    if (dest.dir < 0) {
+      say_line(std::string(kSaid) + "the directory of " + run.picture_to + " cannot be opened (" +
+               std::strerror(errno) + "); nothing is rendered.");
+      return 1;
+    }
+  } else if (has_picture) {
+    dest.dir = dos_open_write_dir(t.picture_dos.c_str(), &dest.name);
+    const char letter = t.picture_dos.size() >= 2 && t.picture_dos[1] == ':'
+                            ? t.picture_dos[0]
+                            : static_cast<char>('A' + getdisk());
+    dest.root = resolved(dos_mount_root(letter));
+    if (dest.dir < 0) {
+      say_line(std::string(kSaid) + "the directory of the picture " + t.picture_dos +
+               " cannot be opened (" + std::strerror(errno) + "); nothing is rendered.");
+      return 1;
+    }
   }
 
   const std::string include_dir = pov_include_dir(program);
@@ -659,14 +919,24 @@ int run_povray(const std::string& args, const PovrayRun& run) {
 
   Sandbox sandbox;
   std::string conf;
-  const Confined confined = confine(t, run, program, include_dir, place.show_window, &sandbox, &conf);
+  const Confined confined =
+      confine(t, run, program, include_dir, work.path(), place.show_window, &sandbox, &conf);
   if (confined == Confined::kFailed) return -1;
 
-  // An aborted render to be continued must be found under the name POV-Ray
-  // writes (its state file stays beside that name in POV-Ray's directory).
-  const bool has_picture = !t.picture.empty();
-  const bool moved =
-      has_picture && t.continue_trace && exists(t.picture) && move_file(t.picture, t.written);
+  // A render to be continued: POV-Ray 3.7 resumes from the state file an
+  // aborted render left (kept in the home's render directory), and a
+  // picture that is there already and whole is left as it is. Only a
+  // regular file is taken, never what a link leads to.
+  const std::string written_name = t.written.substr(t.written.find_last_of('/') + 1);
+  const std::string state_name =
+      written_name.substr(0, written_name.find_last_of('.')) + kStateExtension;
+  if (has_picture && t.continue_trace) {
+    copy_regular(dest.dir, dest.name, work.fd(), written_name);
+    if (renameat(work.parent(), state_name.c_str(), work.fd(), state_name.c_str()) == 0 &&
+        !regular_at(work.fd(), state_name)) {
+      unlinkat(work.fd(), state_name.c_str(), 0);
+    }
+  }
 
   std::set<std::string> refused;
   ChildRun child;
@@ -679,7 +949,23 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     child.before_exec_context = sandbox.ruleset();
   }
   child.keys_interrupt = t.abort_on_key;
+  child.death_signal = SIGKILL;
+  if (place.show_window) {
+    // POV-Ray's pause after a trace waits for a key in its display: a key in
+    // our window ends it as well, and POV-Ray's word about that interrupt
+    // (a "render cancel", though the picture is written) is left out. Its
+    // display opens at our window's top left corner, so that the bottom of
+    // the text screen, where POV-Ray asks for the key, stays in sight.
+    child.key_ends_after = "Press a key or click the display to continue";
+    child.quiet_after_key = "requested render cancel";
+    int x = 0, y = 0;
+    if (platform::window_place(&x, &y)) {
+      child.environment.push_back(
+          {"SDL_VIDEO_WINDOW_POS", std::to_string(x) + "," + std::to_string(y)});
+    }
+  }
   if (!run.ini_path.empty()) child.environment.push_back({"POVINI", run.ini_path});
+  child.environment.push_back({"TMPDIR", work.tmp()});
   child.on_line = [&refused](const std::string& line) {
     if (line.find("is not permitted") == std::string::npos) return;
     const std::size_t a = line.find('\'');
@@ -690,20 +976,37 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     refused.insert(std::string(how) + path);
   };
   const ChildStatus st = run_child(child);
+
+  // The state of a render still to be continued waits in the home.
+  if (has_picture) {
+    if (regular_at(work.fd(), state_name)) {
+      renameat(work.fd(), state_name.c_str(), work.parent(), state_name.c_str());
+    } else if (st.started) {
+      unlinkat(work.parent(), state_name.c_str(), 0);
+    }
+  }
   if (!st.started) {
-    // The picture to be continued goes back under its own name.
-    if (moved) move_file(t.written, t.picture);
     say_line(std::string(kSaid) + "POV-Ray cannot be started: " + st.error);
     return -1;
   }
 
-  if (has_picture && exists(t.written)) {
-    if (!move_file(t.written, t.picture)) {
-      say_line(std::string(kSaid) + "the picture stays as " + t.written + ": " +
-               std::strerror(errno));
+  if (has_picture && regular_at(work.fd(), written_name)) {
+    std::string why;
+    if (!still_inside(dest.dir, dest.root)) {
+      // The directory was moved out of its drive while POV-Ray ran.
+      const std::string kept = common::join_path(render_dir, written_name);
+      renameat(work.fd(), written_name.c_str(), work.parent(), written_name.c_str());
+      say_line(std::string(kSaid) + "the directory of " + t.picture_dos +
+               " has left its drive during the render; the picture stays as " + kept + ".");
+    } else if (!place_picture(work.fd(), written_name, dest.dir, dest.name, &why)) {
+      const std::string kept = common::join_path(render_dir, written_name);
+      renameat(work.fd(), written_name.c_str(), work.parent(), written_name.c_str());
+      say_line(std::string(kSaid) + "the picture cannot be put in its place " + t.picture +
+               " (" + why + "); it stays as " + kept + ".");
     }
   }
   if (!t.picture.empty()) platform::dos_host_changed(common::parent_directory(t.picture));
+  platform::dos_host_changed(t.directory);
   for (const std::string& r : refused) {
     say_line("POV-Ray's file-access rules (povray.conf) do not let it " + r + ".");
   }

@@ -7,11 +7,13 @@
 // the text screen. DOS paths become host paths. The option file itself is
 // never changed.
 //
-// POV-Ray works in a directory of its own (the home's "render"), never in
-// one an option file names: it writes the picture there under a name of
-// ours, and the finished picture is moved to where the form says. It runs
-// under the user's POV-Ray file-access policy, enforced by the kernel
-// (host/sandbox.h).
+// POV-Ray works in the directory the batch file's cd gives it (POV-Ray's own
+// directory, C:\POV), so that what a scene writes by a relative name lands
+// where the user looks. The picture is made in a private directory of the
+// home under a name of ours and placed where the form says when POV-Ray is
+// done, through the directory opened when the render started, never through
+// a link. It runs under the user's POV-Ray file-access policy, enforced by
+// the kernel (host/sandbox.h).
 #pragma once
 
 #include <functional>
@@ -73,8 +75,8 @@ struct PovPlace {
   // POV-Ray may show its display window, and someone is there to see it and
   // to answer its pause (the backend's answer).
   bool show_window = false;
-  std::string current_dir;  // host directory of the current DOS directory
-  std::string render_dir;   // POV-Ray's own working directory
+  std::string current_dir;  // host directory of the current DOS directory: POV-Ray's "."
+  std::string picture_dir;  // the private directory the picture is made in
   // Host path of a DOS path ("" when it cannot be reached); dos_host_path
   // when not set.
   std::function<std::string(const std::string&)> host_path;
@@ -89,9 +91,10 @@ struct PovPlace {
 std::string pov_picture_path(const std::string& dos, std::string* refused);
 
 // The name (without extension) under which POV-Ray writes a picture in the
-// making in its own directory: the same for the same picture on every run,
-// so that a render continued with +C finds what an aborted one left there
-// (POV-Ray's ".pov-state" file beside it).
+// making: the same for the same picture on every run, so that a render
+// continued with +C finds the state file (".pov-state") an aborted one left.
+// It is made in a new private directory each time, so nobody can put
+// anything in its place beforehand.
 std::string pov_work_name(const std::string& picture);
 
 struct PovTranslation {
@@ -99,10 +102,13 @@ struct PovTranslation {
   std::vector<std::string> notes;  // one line for each switch changed or left out
   std::string error;               // not empty: POV-Ray cannot be run
   std::string picture;             // host path the picture must end up under ("" when none)
-  std::string written;    // host path POV-Ray writes it to, in its own directory
+  std::string picture_dos;         // the same as the option file names it (a DOS path)
+  std::string written;    // host path POV-Ray writes it to, in the private directory
   std::string directory;  // POV-Ray's working directory
   std::string scene;                   // host path of the scene file
+  std::string scene_dos;               // the same as the option file names it
   std::vector<std::string> libraries;  // host paths of the library directories
+  std::vector<std::string> libraries_dos;  // the same as the option file names them
   bool continue_trace = false;  // +C: an aborted render is continued
   bool abort_on_key = false;    // +X: a key press aborts the render (POV-Ray's default: off)
 };
@@ -127,28 +133,37 @@ std::string pov_ini_text(const std::string& include_dir);
 struct PovrayRun {
   std::string ini_path;            // where the settings file is written
   std::string program = "povray";  // looked up on $PATH
-  // POV-Ray's working directory, made when missing; "render" beside the
-  // settings file when not given.
+  // The home's directory for renders, made when missing ("render" beside the
+  // settings file when not given): each render makes a private directory in
+  // it for its picture in the making and POV-Ray's temporary files, removed
+  // when it ends; the state file of an aborted render waits there for +C.
   std::string render_dir;
-  // Not empty: the picture goes here (a host path) instead of where the form
-  // says, written under a work name of its own (a band of a picture that a
-  // cluster renders in parts).
+  // Not empty: the picture goes here (a host path, its directory opened
+  // without following a link) instead of where the form says: a band of a
+  // picture that a cluster renders in parts.
   std::string picture_to;
 };
 
-// A translation whose picture goes to `picture` (a host path) instead: POV-Ray
-// writes it in its own directory under the work name of that picture.
-void pov_place_elsewhere(PovTranslation* t, const std::string& picture);
+// The switches of "POVRAY.EXE ARGS": those of each option file named (a DOS
+// path) and those on the line, in order. false, with the option file in
+// *unopened, when one cannot be opened.
+bool pov_line_switches(const std::string& args, std::vector<std::string>* switches,
+                       std::string* unopened);
 
-// "POVRAY.EXE ARGS" in the current DOS directory: ARGS are option files (DOS
-// paths) and switches. POV-Ray runs in its own directory, in the sandbox of
-// the user's file-access policy (said once when the kernel has no Landlock,
-// and POV-Ray then runs as it would by hand). POV-Ray shows its display and
-// pauses only where the backend says someone sees a window of its own; a key
-// in our window aborts the render when the switches ask for abort on a key
-// press (+X) and is dropped otherwise. Returns POV-Ray's exit status (0 done,
-// 1 error, 2 aborted; a non-zero one is reported), -1 when it could not be
-// run.
+// "POVRAY.EXE ARGS" in the current DOS directory, which is POV-Ray's working
+// directory: ARGS are option files (DOS paths) and switches. POV-Ray runs in
+// the sandbox of the user's file-access policy (said once when the kernel
+// has no Landlock, and POV-Ray then runs as it would by hand), with a
+// private temporary directory, and ends when this process ends. POV-Ray
+// shows its display and pauses only where the backend says someone sees a
+// window of its own; a key in our window aborts the render when the switches
+// ask for abort on a key press (+X) and is dropped otherwise. Returns
+// POV-Ray's exit status (0 done, 1 error, 2 aborted; a non-zero one is
+// reported), -1 when it could not be run.
 int run_povray(const std::string& args, const PovrayRun& run);
+
+// Removes the private directories of renders that are over (left by a
+// process that was killed), keeping those of renders still running.
+void pov_remove_stale_runs(const std::string& render_dir);
 
 }  // namespace host

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,53 +63,91 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return p;
 }
 
+// What the output of a child has shown so far that changes what a key does
+// (ChildRun::key_ends_after) and what is passed on (quiet_after_key).
+struct Watch {
+  std::string tail;       // the end of the output so far, to find a text cut in two
+  bool armed = false;     // key_ends_after has been seen
+  bool key_sent = false;  // a key ended the program on that account
+};
+
 // One output stream of a child.
 struct Stream {
   int fd = -1;      // our end of the pipe
   int pass_to = 1;  // our own stream it is passed on to
   OutputFilter filter;
   std::string line;  // the filtered line being gathered
+  std::string held;  // output held back to its line end (quiet_after_key)
 };
 
+// Passes output on: to our own stream as it is, and filtered into the text
+// screen (unless it is quiet) and, line by line, to on_line.
+void pass(Stream& s, const ChildRun& run, const char* data, std::size_t n) {
+  const std::string text = s.filter.feed(data, n);
+  if (!run.quiet) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // A terminal that is gone takes nothing; the text screen still gets it all.
+    common::write_all(s.pass_to, data, n);
+    textscreen_write(text.data(), text.size());
+  }
+  if (run.on_line) {
+    for (char c : text) {
+      if (c == '\n') {
+        if (!s.line.empty() && s.line.back() == '\r') s.line.pop_back();
+        run.on_line(s.line);
+        s.line.clear();
+      } else if (s.line.size() < kLongestLine) {
+        s.line.push_back(c);
+      }
+    }
+  }
+}
+
+// Output as it comes; once a key has ended the program on account of
+// key_ends_after, whole lines that hold quiet_after_key are left out.
+void take(Stream& s, const ChildRun& run, Watch& watch, const char* data, std::size_t n) {
+  if (!run.key_ends_after.empty() && !watch.armed) {
+    watch.tail.append(data, n);
+    if (watch.tail.find(run.key_ends_after) != std::string::npos) watch.armed = true;
+    const std::size_t keep = run.key_ends_after.size();
+    if (watch.tail.size() > keep) watch.tail.erase(0, watch.tail.size() - keep);
+  }
+  if (!watch.key_sent || run.quiet_after_key.empty()) {
+    pass(s, run, data, n);
+    return;
+  }
+  s.held.append(data, n);
+  for (std::size_t end; (end = s.held.find('\n')) != std::string::npos;) {
+    const std::string line = s.held.substr(0, end + 1);
+    s.held.erase(0, end + 1);
+    if (line.find(run.quiet_after_key) == std::string::npos) pass(s, run, line.data(), line.size());
+  }
+}
+
 // Reads what a stream has now; false once it is closed.
-bool drain(Stream& s, const ChildRun& run) {
+bool drain(Stream& s, const ChildRun& run, Watch& watch) {
   char buf[4096];
   for (;;) {
     const ssize_t n = read(s.fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK;
     if (n == 0) return false;
-    const std::string text = s.filter.feed(buf, static_cast<std::size_t>(n));
-    if (!run.quiet) {
-      std::fflush(stdout);
-      std::fflush(stderr);
-      // A terminal that is gone takes nothing; the text screen still gets it all.
-      common::write_all(s.pass_to, buf, static_cast<std::size_t>(n));
-      textscreen_write(text.data(), text.size());
-    }
-    if (run.on_line) {
-      for (char c : text) {
-        if (c == '\n') {
-          if (!s.line.empty() && s.line.back() == '\r') s.line.pop_back();
-          run.on_line(s.line);
-          s.line.clear();
-        } else if (s.line.size() < kLongestLine) {
-          s.line.push_back(c);
-        }
-      }
-    }
+    take(s, run, watch, buf, static_cast<std::size_t>(n));
   }
 }
 
-// posix_spawn with a step of our own before exec: fork, the same set-up as
-// the spawn's (signals, output, directory), the step, exec. Returns 0 or the
-// errno value of what failed in the child.
-int spawn_with_step(pid_t* pid, const ChildRun& run, char* const argv[], char* const envp[],
-                    const int write_ends[2]) {
+// Starts a child: fork, then in the child the set-up (default signals,
+// nothing blocked, the output pipes, the directory), the death signal, the
+// step of its own (a sandbox) and exec. Returns 0 or the errno value of what
+// failed in the child.
+int spawn_child(pid_t* pid, const ChildRun& run, char* const argv[], char* const envp[],
+                const int write_ends[2]) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
   const char* const directory = run.directory.empty() ? nullptr : run.directory.c_str();
   const char* const program = run.program.c_str();
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     const int e = errno;
@@ -126,13 +164,19 @@ int spawn_with_step(pid_t* pid, const ChildRun& run, char* const argv[], char* c
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The child ends with us, however we end (a crash, kill -9): no program
+    // of the cycle goes on without the system that started it.
+    if (run.death_signal != 0) {
+      prctl(PR_SET_PDEATHSIG, run.death_signal);
+      if (getppid() != parent) _exit(127);  // we are gone already
+    }
     int e = 0;
     for (int k = 0; k < 2 && e == 0; ++k) {
       if (write_ends[k] >= 0 && dup2(write_ends[k], k == 0 ? STDOUT_FILENO : STDERR_FILENO) < 0)
         e = errno;
     }
     if (e == 0 && directory && chdir(directory) != 0) e = errno;
-    if (e == 0) e = run.before_exec(run.before_exec_context);
+    if (e == 0 && run.before_exec) e = run.before_exec(run.before_exec_context);
     if (e == 0) {
       execve(program, argv, envp);
       e = errno;
@@ -239,14 +283,15 @@ class Stopper {
  public:
   explicit Stopper(pid_t pid) : pid_(pid) {}
   // Called on every turn while the child runs.
-  void turn(const ChildRun& run, ChildStatus* st) {
+  void turn(const ChildRun& run, Watch& watch, ChildStatus* st) {
     const bool key = discard_keys();
     const bool closed = g_close_asked;
     if (closed) st->closed = true;
     const uint64_t now = real_ms();
-    if (stage_ == 0 && (closed || (key && run.keys_interrupt))) {
+    if (stage_ == 0 && (closed || (key && (run.keys_interrupt || watch.armed)))) {
       send(SIGINT, now);
       st->interrupted = true;
+      watch.key_sent = !closed && watch.armed;
     } else if (stage_ == 1 && closed && now - since_ >= kStopGraceMs) {
       send(SIGTERM, now);
     } else if (stage_ == 2 && now - since_ >= kKillGraceMs) {
@@ -368,22 +413,6 @@ ChildStatus run_child(const ChildRun& run) {
   streams[1].pass_to = STDERR_FILENO;
   int write_ends[2] = {-1, -1};
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The child starts with default signal handling and nothing blocked,
-  // whatever this process does with its own.
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
   bool ok = true;
   if (run.capture) {
     for (int k = 0; k < 2 && ok; ++k) {
@@ -396,11 +425,7 @@ ChildStatus run_child(const ChildRun& run) {
       streams[k].fd = fds[0];
       write_ends[k] = fds[1];
       fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-      posix_spawn_file_actions_adddup2(&actions, fds[1], k == 0 ? STDOUT_FILENO : STDERR_FILENO);
     }
-  }
-  if (ok && !run.directory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, run.directory.c_str());
   }
   // As system() does: while the child runs, an interrupt from the terminal
   // is for the child (POV-Ray aborts its render) and not for us.
@@ -417,17 +442,12 @@ ChildStatus run_child(const ChildRun& run) {
   if (ok) {
     std::fflush(stdout);
     std::fflush(stderr);
-    const int rc =
-        run.before_exec
-            ? spawn_with_step(&pid, run, argv.data(), envp.data(), write_ends)
-            : posix_spawn(&pid, run.program.c_str(), &actions, &attr, argv.data(), envp.data());
+    const int rc = spawn_child(&pid, run, argv.data(), envp.data(), write_ends);
     if (rc != 0) {
       st.error = std::strerror(rc);
       ok = false;
     }
   }
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   for (int fd : write_ends) {
     if (fd >= 0) close(fd);
   }
@@ -444,6 +464,7 @@ ChildStatus run_child(const ChildRun& run) {
   g_close_asked = false;
   const QuitHook previous_hook = set_quit_hook(on_close_asked);
   Stopper stopper(pid);
+  Watch watch;
 
   bool exited = false;
   int wait_status = 0;
@@ -470,7 +491,7 @@ ChildStatus run_child(const ChildRun& run) {
       for (nfds_t i = 0; i < n; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         for (Stream& s : streams) {
-          if (s.fd == fds[i].fd && !drain(s, run)) {
+          if (s.fd == fds[i].fd && !drain(s, run, watch)) {
             close(s.fd);
             s.fd = -1;
           }
@@ -479,18 +500,21 @@ ChildStatus run_child(const ChildRun& run) {
     }
     pump();
     reap(WNOHANG);
-    if (!exited) stopper.turn(run, &st);
+    if (!exited) stopper.turn(run, watch, &st);
     if (was_exited && ready == 0) break;
   }
   for (Stream& s : streams) {
     if (s.fd >= 0) close(s.fd);
+    if (!s.held.empty() && s.held.find(run.quiet_after_key) == std::string::npos) {
+      pass(s, run, s.held.data(), s.held.size());
+    }
     if (run.on_line && !s.line.empty()) run.on_line(s.line);
   }
   while (!exited) {
     reap(WNOHANG);
     if (exited) break;
     pump();
-    stopper.turn(run, &st);
+    stopper.turn(run, watch, &st);
     nap();
   }
   restore_signals();

@@ -3,6 +3,7 @@
 // control sequences, into the text screen; the user's editor; host programs.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -52,11 +53,22 @@ struct ChildRun {
   bool keys_interrupt = false;
   // Each whole line of the filtered output, without its line end.
   std::function<void(const std::string& line)> on_line;
+  // Output after which a key typed into the window interrupts the child even
+  // without keys_interrupt: it only waits for a key then (POV-Ray's pause
+  // after a finished trace, whose picture is written).
+  std::string key_ends_after;
+  // Once such a key has interrupted it, lines of its output holding this
+  // text are not passed on (what it says about an interrupt it was asked for).
+  std::string quiet_after_key;
   // Runs in the child between fork and exec, where only async-signal-safe
   // calls may be made (a sandbox is entered there); a non-zero return, an
   // errno value, stops the start.
   int (*before_exec)(const void* context) = nullptr;
   const void* before_exec_context = nullptr;
+  // The signal the child gets when this process ends, however it ends (a
+  // crash, kill -9): no program goes on without the one that started it. 0:
+  // none.
+  int death_signal = SIGTERM;
 };
 
 struct ChildStatus {

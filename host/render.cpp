@@ -99,34 +99,22 @@ bool open_home_for_render(const std::string& home, std::string* error) {
   return true;
 }
 
-PovTranslation pov_line_translation(const std::string& args, const std::string& render_dir,
-                                    std::string* error) {
+PovTranslation pov_line_translation(const std::string& args, std::string* error) {
   std::vector<std::string> switches;
+  std::string unopened;
   error->clear();
-  for (const std::string& word : split_words(args)) {
-    if (word[0] == '+' || word[0] == '-') {
-      switches.push_back(word);
-      continue;
-    }
-    std::FILE* f = dos_fopen(word.c_str(), "r");
-    if (!f) {
-      *error = "cannot open the option file " + word;
-      return PovTranslation{};
-    }
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
-    for (std::string& s : pov_option_words(text)) switches.push_back(std::move(s));
+  if (!pov_line_switches(args, &switches, &unopened)) {
+    *error = "cannot open the option file " + unopened;
+    return PovTranslation{};
   }
   PovPlace place;
   place.current_dir = current_host_directory();
-  place.render_dir = render_dir;
+  place.picture_dir = place.current_dir;
   return pov_translate(switches, place);
 }
 
 int render_line(const std::string& home, const std::string& directory, const std::string& args,
-                const std::string& picture_to) {
+                const std::string& picture_to, const std::string& render_dir) {
   std::string error;
   if (!open_home_for_render(home, &error)) return said_failure(error, 1);
   // The directory is current, as E.BAT's cd makes POV-Ray's.
@@ -136,13 +124,13 @@ int render_line(const std::string& home, const std::string& directory, const std
   setdisk(std::toupper(static_cast<unsigned char>(directory[0])) - 'A');
   if (dos_chdir(directory.c_str()) != 0) return said_failure("no directory " + directory, 1);
 
-  PovTranslation t = pov_line_translation(args, common::join_path(home, "render"), &error);
-  if (!picture_to.empty()) pov_place_elsewhere(&t, picture_to);
+  PovTranslation t = pov_line_translation(args, &error);
+  if (!picture_to.empty() && !t.picture.empty()) t.picture = picture_to;
   const Identity before = identity_of(t.picture);
 
   HomeBatchHost host(home);
   host.KeepNoScreen();
-  host.picture_to = picture_to;
+  if (!render_dir.empty()) host.RenderAside(render_dir, picture_to);
   ProgramCall call;
   call.kind = ProgramCall::kPovRay;
   call.path = "POVRAY.EXE";
@@ -179,7 +167,8 @@ int render_option_file(const std::string& home, const std::string& option_file) 
     return said_failure("not an option file named by a full DOS path or a host path: " + dos, 1);
   }
   if (!is_file(dos_host_path(dos.c_str()))) return said_failure("no option file " + dos, 1);
-  return render_line(home, cut == 2 ? dos.substr(0, 3) : dos.substr(0, cut), dos.substr(cut + 1), "");
+  return render_line(home, cut == 2 ? dos.substr(0, 3) : dos.substr(0, cut), dos.substr(cut + 1), "",
+                     "");
 }
 
 std::string task_list_text(const std::vector<ClusterTask>& tasks) {
@@ -232,8 +221,11 @@ int render_task_main(const std::string& list, const std::string& home) {
   }
   const ClusterTask& task = tasks[index];
   const std::string dir = common::parent_directory(list);
+  // Its renders in a directory of its own: tasks on other nodes share the
+  // home's, and a lock there need not hold across machines.
   const int status = render_line(home, task.directory, task.args,
-                                 task.picture.empty() ? "" : common::join_path(dir, task.picture));
+                                 task.picture.empty() ? "" : common::join_path(dir, task.picture),
+                                 common::join_path(dir, "render-" + std::to_string(index)));
   const char* node = std::getenv("SLURMD_NODENAME");
   const std::string outcome = "status " + std::to_string(status) + "\nnode " + (node ? node : "") +
                               "\nstarted " + std::to_string(started) + "\nended " +

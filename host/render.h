@@ -21,23 +21,22 @@ int render_option_file(const std::string& home, const std::string& option_file);
 
 // The batch line "POVRAY.EXE ARGS" run in the DOS directory `directory` of a
 // home, beside the system; with `picture_to` the picture goes to that host
-// path instead of where the form says (a band's picture). The exit status as
-// render_option_file gives it.
+// path instead of where the form says (a band's picture); with `render_dir`
+// POV-Ray's renders are made there instead of in the home's "render". The
+// exit status as render_option_file gives it.
 int render_line(const std::string& home, const std::string& directory, const std::string& args,
-                const std::string& picture_to);
+                const std::string& picture_to, const std::string& render_dir);
 
 // Opens a VEXDRAL home for a render beside the system: its mount table and
 // names, nothing laid out, nothing cleaned, no lock taken. false with a
 // readable reason.
 bool open_home_for_render(const std::string& home, std::string* error);
 
-// The switches of a "POVRAY.EXE ARGS" line (those of each option file named,
-// then those on the line) in POV-Ray 3.7's form, in the current DOS
-// directory, as run_povray gives them to POV-Ray when it works in
-// `render_dir`. *error (when not empty) says which option file cannot be
-// read.
-PovTranslation pov_line_translation(const std::string& args, const std::string& render_dir,
-                                    std::string* error);
+// The switches of a "POVRAY.EXE ARGS" line in POV-Ray 3.7's form, in the
+// current DOS directory, as run_povray gives them to POV-Ray; the picture
+// made in the current directory. *error (when not empty) says which option
+// file cannot be read.
+PovTranslation pov_line_translation(const std::string& args, std::string* error);
 
 // The task list of a cluster job: one task a line, "DIRECTORY<TAB>ARGUMENTS
 // <TAB>PICTURE": a POVRAY.EXE line's arguments (option files and switches)

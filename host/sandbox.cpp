@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "common/wholefile.h"
 
 namespace host {
 
@@ -198,12 +199,9 @@ PovConf pov_read_conf(const std::string& path) {
   PovConf conf;
   conf.path = path;
   if (path.empty()) return conf;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return conf;
-  std::ostringstream text;
-  text << in.rdbuf();
-  conf.read = !in.bad();
-  conf.text = text.str();
+  // A FIFO or another file that is no regular file counts as unreadable, as
+  // POV-Ray would find nothing in it either.
+  conf.read = common::read_whole_file(path, &conf.text, nullptr, 1 << 20);
   return conf;
 }
 
@@ -232,14 +230,14 @@ SandboxPlan pov_sandbox_plan(const PovFilePolicy& policy, const PovRenderNeeds& 
   plan.confine_writes = true;
   plan.confine_reads = policy.io == PovFileIo::kRestricted;
   for (const PovPermittedPath& p : policy.paths) plan.rules.push_back({p.dir, p.writable, p.descend});
-  // The render writes its picture in POV-Ray's working directory, and POV-Ray
-  // keeps temporary files in /tmp.
+  // The render writes its picture and POV-Ray its temporary files in the
+  // render's private directory.
   if (!needs.work_dir.empty()) plan.rules.push_back({needs.work_dir, true, true});
-  plan.rules.push_back({"/tmp", true, true});
   plan.rules.push_back({"/dev/null", true, true});
   if (plan.confine_reads) {
     for (const std::string& f : needs.read_files) plan.rules.push_back({f, false, true});
     for (const std::string& d : needs.read_dirs) plan.rules.push_back({d, false, true});
+    for (const std::string& d : needs.read_dirs_flat) plan.rules.push_back({d, false, false});
     // What POV-Ray needs to start and run: its program and libraries, the
     // dynamic linker's cache, the time zone, the count of processors.
     for (const char* p : {"/usr", "/lib", "/lib32", "/lib64", "/libx32", "/bin", "/sbin",
@@ -332,7 +330,14 @@ bool Sandbox::build(const SandboxPlan& plan, int abi, std::string* error) {
           close(file);
         }
         closedir(d);
-        if (ok && !below) ok = grant(at, tree_rights(rule.write));
+        if (ok && !below) {
+          ok = grant(at, tree_rights(rule.write));
+        } else if (ok && rule.write) {
+          // New files may be made directly in it (a scene's "data.txt" in
+          // POV-Ray's directory), and read back, as POV-Ray's append does
+          // ("w+"); the kernel grants that below it as well.
+          ok = grant(at, kMakeReg | kWriteFile | kReadFile);
+        }
       }
     }
     const int e = errno;

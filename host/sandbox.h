@@ -3,9 +3,11 @@
 // kernel with Landlock, since POV-Ray itself does not enforce it.
 //
 // A render may read and write only what the policy permits, plus what the
-// render itself needs: its scene, library paths and settings file and what
-// POV-Ray needs to start, for reading; POV-Ray's own working directory and
-// /tmp, for reading and writing. Nothing else is ever added.
+// render itself needs: its scene, the files directly in its library paths and
+// in the scene's directory, POV-Ray's include files, its settings file and
+// what POV-Ray needs to start, for reading; the render's private directory
+// (the picture in the making, POV-Ray's temporary files), for reading and
+// writing. Nothing else is ever added: not /tmp, unless the policy grants it.
 #pragma once
 
 #include <string>
@@ -70,7 +72,10 @@ struct SandboxRule {
   std::string path;
   bool write = false;    // reading and writing; else reading alone
   bool descend = true;   // a directory with everything below it; else only
-                         // the files directly in it
+                         // the files directly in it; for writing also new
+                         // files made in it, which takes making, writing and
+                         // reading files below it too (the kernel cannot keep
+                         // a directory's rights out of its subdirectories)
 };
 
 struct SandboxPlan {
@@ -82,9 +87,11 @@ struct SandboxPlan {
 
 // What one render needs besides the policy.
 struct PovRenderNeeds {
-  std::vector<std::string> read_files;  // the settings file, the scene, ...
-  std::vector<std::string> read_dirs;   // library paths (with what is below them)
-  std::string work_dir;                 // POV-Ray's working directory
+  std::vector<std::string> read_files;      // the settings file, the scene, ...
+  std::vector<std::string> read_dirs;       // with all below them: POV-Ray's include files
+  std::vector<std::string> read_dirs_flat;  // the files directly in them: library paths,
+                                            // the scene's directory
+  std::string work_dir;                     // the render's private directory
 };
 
 // The rules of a policy and a render: empty when the policy restricts

@@ -1,7 +1,7 @@
 #include "host/textscreen_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdio>
 
 #include "common/wholefile.h"
 #include "platform/console.h"
@@ -17,11 +17,12 @@ bool textscreen_save(const std::string& host_path) {
 
 bool textscreen_load(const std::string& host_path) {
   if (host_path.empty()) return false;
-  std::ifstream in(host_path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  platform::textscreen_restore(text.str());
+  std::string text, error;
+  if (!common::read_whole_file(host_path, &text, &error, 1 << 20)) {
+    if (errno != ENOENT) std::fprintf(stderr, "vexdral: %s; the text screen starts empty\n", error.c_str());
+    return false;
+  }
+  platform::textscreen_restore(text);
   return true;
 }
 

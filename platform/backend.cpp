@@ -101,6 +101,8 @@ bool interactive() { return s.backend && s.backend->interactive(); }
 
 bool can_show_window() { return s.backend && s.backend->can_show_window(); }
 
+bool window_place(int* x, int* y) { return s.backend && s.backend->window_place(x, y); }
+
 QuitHook set_quit_hook(QuitHook hook) {
   QuitHook old = s.quit_hook;
   s.quit_hook = hook;

@@ -49,6 +49,10 @@ class Backend {
   // A program started now can open a window of its own where that person
   // sees it (POV-Ray's display, a window editor, a terminal emulator).
   virtual bool can_show_window() const { return false; }
+  // Where the window is on the screen (its top-left corner, in the window
+  // system's coordinates), so that a window of a program started now can be
+  // put where it covers the least of what matters; false when there is none.
+  virtual bool window_place(int* /*x*/, int* /*y*/) const { return false; }
 };
 
 // The backend in use; the platform owns it.
@@ -85,6 +89,7 @@ void note_input();
 // The backend's answers; without a backend nobody is there.
 bool interactive();
 bool can_show_window();
+bool window_place(int* x, int* y);
 
 constexpr unsigned kIdleWaitMs = 5;
 

@@ -74,6 +74,7 @@ class Processor {
       outcome_.end = BatchOutcome::kUnreadable;
       return outcome_;
     }
+    system_batch_ = host_.IsSystemBatch(path);
     return Run(std::move(lines));
   }
 
@@ -155,6 +156,11 @@ class Processor {
     const std::string word = line.substr(0, end);
     const std::string args = trim_left(line.substr(end));
 
+    // The system's own editor line runs after a cd into the scene's
+    // directory: a program of that directory named EDIT (a pack's EDIT.BAT)
+    // must not take its place.
+    if (system_batch_ && upper(word) == "EDIT") return Start(EditorCall(args));
+
     std::vector<std::string> candidates;
     if (base_name(word).find('.') != std::string::npos) {
       candidates.push_back(word);
@@ -175,12 +181,7 @@ class Processor {
       return Start(call);
     }
     const std::string up = upper(word);
-    if (up == "EDIT" || up == "EDIT.COM" || up == "EDIT.EXE") {
-      ProgramCall call;
-      call.kind = ProgramCall::kEditor;
-      call.args = args;
-      return Start(call);
-    }
+    if (up == "EDIT" || up == "EDIT.COM" || up == "EDIT.EXE") return Start(EditorCall(args));
     host_.Say("Bad command or file name: " + word);
     return true;
   }
@@ -200,6 +201,13 @@ class Processor {
       if (echo_ && !quiet) host_.Say(current_dir() + ">" + line);
       call->runs.push_back(trim_left(line.substr(end)));
     }
+  }
+
+  static ProgramCall EditorCall(const std::string& args) {
+    ProgramCall call;
+    call.kind = ProgramCall::kEditor;
+    call.args = args;
+    return call;
   }
 
   bool Start(const ProgramCall& call) {
@@ -229,6 +237,7 @@ class Processor {
     }
     lines_ = std::move(lines);
     next_ = 0;
+    system_batch_ = host_.IsSystemBatch(path);
     return true;
   }
 
@@ -236,6 +245,7 @@ class Processor {
   std::vector<std::string> lines_;
   std::size_t next_ = 0;
   bool echo_ = true;
+  bool system_batch_ = false;  // the lines are those of the system's own E.BAT
   int hops_ = 0;
   BatchOutcome outcome_;
 };

@@ -14,7 +14,11 @@
 //                            over for good (the one running does not come
 //                            back); VEXDRAL.EXE is the system, POVRAY.EXE is
 //                            POV-Ray, anything else a host program. "Edit"
-//                            (any case) not found there is the editor.
+//                            (any case) not found there is the editor. In
+//                            the system's own E.BAT, "Edit" is always the
+//                            editor, whatever the current directory holds
+//                            (it is the line the system writes for EDIT,
+//                            after a cd into the scene's directory).
 // A program that cannot be found is reported ("Bad command or file name: "
 // and its name) and the batch goes on. An empty line, or a line of blanks, does nothing.
 // A host that renders POV-Ray lines together (on a cluster) gets the
@@ -57,6 +61,8 @@ class BatchHost {
   virtual ProgramResult Run(const ProgramCall& call) = 0;
   // One line of output of the batch processor itself.
   virtual void Say(const std::string& line) = 0;
+  // Whether the batch file at a DOS path is the system's own E.BAT.
+  virtual bool IsSystemBatch(const std::string& /*path*/) { return false; }
   // Asked at a POVRAY.EXE line: yes, and the POVRAY.EXE lines that follow it
   // at once (named by the same word) come in one call with it.
   virtual bool GathersPovRay() { return false; }

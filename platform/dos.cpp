@@ -13,9 +13,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include "platform/backend.h"
+#include "common/wholefile.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/machine_internal.h"
@@ -266,12 +267,16 @@ int step(int handle, ffblk* ff) {
 
 // --- Mount table. ---
 
+// A mount table is a few lines; anything much larger is no mount table.
+constexpr std::size_t kLongestTable = 1 << 20;
+
 bool dos_mount_table(const std::string& home, std::vector<std::string>* refused) {
   dos_unmount_all();
   const std::string table = join(home, "mounts");
-  std::ifstream in(table);
-  if (!in) return false;
+  std::string text;
+  if (!common::read_whole_file(table, &text, nullptr, kLongestTable)) return false;
   dosfs::load_name_table(join(home, "names"));
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -442,9 +447,7 @@ std::string dos_path_of_host(const std::string& host) {
         root = real;
         free(real);
       }
-      const bool inside = root == "/" ? p[0] == '/'
-                                      : p.compare(0, root.size(), root) == 0 &&
-                                            (p.size() == root.size() || p[root.size()] == '/');
+      const bool inside = common::path_within(p, root);
       if (inside && (best < 0 || root.size() > best_len)) {
         best = d;
         best_len = root.size();

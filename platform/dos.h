@@ -106,6 +106,11 @@ std::string dos_path_of_host(const std::string& host);
 // link that stays inside gives its target, or "" and errno EISDIR when that
 // is a directory). "" and errno ENOENT when the path cannot be reached.
 std::string dos_write_path(const char* path);
+// The directory a write of a DOS path lands in, as dos_write_path finds it,
+// opened from its drive's root one component at a time without following a
+// link (a link put in the way meanwhile is refused), and the file's name in it
+// in *name. A directory descriptor (close-on-exec), or -1 with errno set.
+int dos_open_write_dir(const char* path, std::string* name);
 
 // --- Files. ---
 // Text-mode streams: "\n" is written as CR LF, CR LF reads as "\n". A file

@@ -237,9 +237,7 @@ std::string real_path(const std::string& path) {
 }
 
 bool is_inside(const std::string& path, const std::string& root) {
-  return root == "/" || path == root ||
-         (path.compare(0, root.size(), root) == 0 && path.size() > root.size() &&
-          path[root.size()] == '/');
+  return common::path_within(path, root);
 }
 
 bool is_link(const std::string& path) {
@@ -249,38 +247,69 @@ bool is_link(const std::string& path) {
 
 }  // namespace
 
-std::string dos_write_path(const char* path) {
+namespace {
+
+// Where a write of a DOS path lands (see dos_write_path): the drive's root and
+// the directory, both with their links resolved, and the file's name in that
+// directory.
+struct WriteTarget {
+  std::string host;  // what dos_write_path gives
+  std::string root;
+  std::string dir;
+  std::string name;
+};
+
+bool write_target(const char* path, WriteTarget* t) {
   const std::string host = path && *path ? dos_host_path(path) : "";
   if (host.empty()) {
     errno = ENOENT;
-    return "";
+    return false;
   }
   const bool named = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
   const char letter = named ? path[0] : static_cast<char>('A' + getdisk());
-  const std::string root = real_path(dos_mount_root(letter));
-  const std::string dir = real_path(dosfs::parent_of(host));
-  if (root.empty() || dir.empty()) {
+  t->root = real_path(dos_mount_root(letter));
+  t->host = host;
+  t->dir = real_path(dosfs::parent_of(host));
+  t->name = host.substr(host.find_last_of('/') + 1);
+  if (t->root.empty() || t->dir.empty()) {
     errno = ENOENT;
-    return "";
+    return false;
   }
-  if (!is_inside(dir, root)) {
+  if (!is_inside(t->dir, t->root)) {
     errno = EACCES;
-    return "";
+    return false;
   }
   if (is_link(host)) {
     const std::string target = real_path(host);
-    if (!target.empty() && is_inside(target, root)) {
+    if (!target.empty() && is_inside(target, t->root)) {
       // A link to a directory names no file to write (and one to the
       // drive's root would put the written file's directory outside it).
       struct stat st;
       if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         errno = EISDIR;
-        return "";
+        return false;
       }
-      return target;
+      t->host = target;
+      t->dir = dosfs::parent_of(target);
+      t->name = target.substr(target.find_last_of('/') + 1);
     }
   }
-  return host;
+  return true;
+}
+
+}  // namespace
+
+std::string dos_write_path(const char* path) {
+  WriteTarget t;
+  return write_target(path, &t) ? t.host : "";
+}
+
+int dos_open_write_dir(const char* path, std::string* name) {
+  WriteTarget t;
+  if (!write_target(path, &t)) return -1;
+  const int fd = common::open_dir_beneath(t.root, t.dir);
+  if (fd >= 0 && name) *name = t.name;
+  return fd;
 }
 
 int dos_remove_leftovers(const char* directory) {
@@ -331,16 +360,32 @@ FILE* dos_fopen(const char* path, const char* mode) {
   }
   auto* f = new DosFile;
   f->text = std::strchr(mode, 'b') == nullptr;
+  f->dir = dosfs::parent_of(host);
   if (kind == 'w') {
-    // Write beside the old file and replace it when the stream is closed.
-    f->dir = dosfs::parent_of(host);
-    if (f->whole.open(host)) f->fd = f->whole.fd();
+    // Write beside the old file and replace it when the stream is closed,
+    // through the directory opened from the drive's root without following
+    // a link: a link put in its way meanwhile is refused, never followed.
+    std::string name;
+    const int dfd = dos_open_write_dir(path, &name);
+    if (dfd >= 0) {
+      if (f->whole.open_in(dfd, name, host)) f->fd = f->whole.fd();
+      const int e = errno;
+      close(dfd);
+      errno = e;
+    }
   } else {
-    f->dir = dosfs::parent_of(host);
-    int flags = O_CLOEXEC | (plus ? O_RDWR : (kind == 'r' ? O_RDONLY : O_WRONLY));
+    // Only a regular file is a DOS file: a FIFO, a device or a socket in its
+    // place is refused at once instead of waited on.
+    int flags = O_CLOEXEC | O_NONBLOCK | (plus ? O_RDWR : (kind == 'r' ? O_RDONLY : O_WRONLY));
     if (kind == 'a') flags |= O_CREAT | O_APPEND;
     f->append = kind == 'a';
     f->fd = open(host.c_str(), flags, 0666);
+    struct stat fst;
+    if (f->fd >= 0 && (fstat(f->fd, &fst) != 0 || !S_ISREG(fst.st_mode))) {
+      close(f->fd);
+      f->fd = -1;
+      errno = S_ISDIR(fst.st_mode) ? EISDIR : EACCES;
+    }
   }
   if (f->fd < 0) {
     const int e = errno;

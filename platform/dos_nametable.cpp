@@ -207,11 +207,13 @@ void load_name_table(const std::string& file) {
   drop_name_table();
   NameTable& t = table();
   t.file = file;
-  std::ifstream in(file, std::ios::binary);
-  if (in) {
-    std::ostringstream text;
-    text << in.rdbuf();
-    parse_name_table(text.str(), &t);
+  std::string text, error;
+  if (common::read_whole_file(file, &text, &error)) {
+    parse_name_table(text, &t);
+  } else if (errno != ENOENT) {
+    // Not a file that can be read (a FIFO, a directory, ...): the names are
+    // given anew, and the table is written as a file at the next change.
+    std::fprintf(stderr, "vexdral: %s: the DOS names are given anew\n", error.c_str());
   }
   if (age_missing_directories(t, name_day())) save_name_table();
 }

@@ -278,6 +278,15 @@ std::vector<std::string> ProcessesNaming(const std::string& path) {
   return found;
 }
 
+// POV-Ray renders of a home's cluster jobs: each task renders in a private
+// directory of its job's.
+bool TasksRendering(const std::string& home) {
+  for (const std::string& p : ProcessesNaming(home + "/jobs/job-")) {
+    if (p.find("/render-") != std::string::npos && p.find("/run-") != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Running tasks of the job array of three.
 int RunningOfThree(const testsupport::LocalCluster& cluster) {
   std::string out;
@@ -317,7 +326,7 @@ TEST_F(ClusterTest, CancellingARunningJobLeavesNoPictureHalfWrittenAndNoTaskRunn
   // Once the tasks render, VEXDRAL is told to end.
   bool running = false;
   for (int waited = 0; waited < 60000 && !running; waited += 200) {
-    running = RunningOfThree(cluster_) >= 2 && !ProcessesNaming(home_ + "/render").empty();
+    running = RunningOfThree(cluster_) >= 2 && TasksRendering(home_);
     if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   ASSERT_TRUE(running) << Said();
@@ -364,13 +373,13 @@ TEST_F(ClusterTest, CancellingARunningJobLeavesNoPictureHalfWrittenAndNoTaskRunn
 class WindowAtHand : public testsupport::QuietBackend {
  public:
   std::function<void()> when_rendering;
-  std::string render_dir;
+  std::string home;
   bool interactive() const override { return true; }
   bool waits_on_deadlines() const override { return true; }
   void wait(uint64_t until) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(until > clock ? until - clock : 1));
     clock = until;
-    if (when_rendering && !ProcessesNaming(render_dir).empty()) {
+    if (when_rendering && TasksRendering(home)) {
       when_rendering();
       when_rendering = nullptr;
     }
@@ -405,7 +414,7 @@ TEST_F(ClusterTest, ClosingTheWindowOrTheAbortKeyCancelsTheJob) {
     platform::setdisk(2);
     ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
     auto window = std::make_unique<WindowAtHand>();
-    window->render_dir = home_ + "/render";
+    window->home = home_;
     window->when_rendering = c.act;
     platform::set_backend(std::move(window));
     host::ClusterContext context;

@@ -343,6 +343,36 @@ TEST_F(ConfigTest, LineEndsOfOtherSystemsReadTheSame) {
   EXPECT_EQ(got, Stored());
 }
 
+// Values that end in CRs (a hand-edited file, a title cut short just after
+// one) or hold a NUL: what a load and a save give reads back to the same bytes
+// at every save that follows.
+TEST_F(ConfigTest, ValuesEndingInCarriageReturnsReadTheSameAfterEverySave) {
+  struct Case {
+    std::size_t line;
+    std::string text;
+    std::string value;  // what the title field holds
+  };
+  const std::vector<Case> cases = {
+      {4, "RENDER ALL\r\r", "RENDER ALL"},
+      {4, std::string(17, 'T') + "\rX", std::string(17, 'T')},
+      {4, std::string("AB\0CD\r", 6), "AB"},
+      {4, "MID\rDLE", "MID\rDLE"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = DistinctLines();
+    lines[c.line] = c.text;
+    WriteFile(Cfg(), Join(lines));
+    FileMan.LoadCFG1();
+    EXPECT_EQ(std::string(FileMan.User1), c.value) << ::testing::PrintToString(c.text);
+    FileMan.SaveCFG();
+    const std::string first = ReadFile(Cfg());
+    FileMan.LoadCFG1();
+    FileMan.SaveCFG();
+    EXPECT_EQ(ReadFile(Cfg()), first) << ::testing::PrintToString(c.text);
+    EXPECT_EQ(std::string(FileMan.User1), c.value) << ::testing::PrintToString(c.text);
+  }
+}
+
 TEST_F(ConfigTest, AQueueCountOutsideTheQueueIsKeptInside) {
   for (auto [text, want] : {std::pair{"51", 50}, {"-3", 0}, {"50", 50}, {"0", 0}}) {
     std::vector<std::string> lines = DistinctLines();

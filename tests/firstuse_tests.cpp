@@ -26,7 +26,6 @@
 #include "shell/vexdral.h"
 #include "tests/support.h"
 
-extern char** environ;
 
 namespace {
 
@@ -378,7 +377,8 @@ TEST_F(HomeLayoutTest, AnExistingHomeOnlyGetsWhatIsMissing) {
 
 // --- A whole first start of the real program. ---
 
-// Runs the program with an argument vector; its exit status, or -1.
+// Runs the program with an argument vector, its output dropped; its exit
+// status, or -1.
 int RunProgram(const std::vector<std::string>& args) {
   return testsupport::RunQuietly(args, "/dev/null", "/dev/null");
 }

@@ -401,6 +401,24 @@ TEST(HeadlessLauncher, HelpPrintsUsage) {
   EXPECT_NE(out.find("--script"), std::string::npos);
   EXPECT_NE(out.find("--home"), std::string::npos);
   EXPECT_NE(out.find("--scale"), std::string::npos);
+  EXPECT_NE(out.find("--version"), std::string::npos);
+}
+
+// The version comes from the build (the project's version in CMake); asking
+// for it runs nothing and lays out no home. It takes no value.
+TEST(HeadlessLauncher, VersionPrintsTheBuildsVersion) {
+  testsupport::TempDir dir;
+  const std::string home = dir.file("home");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(Launch({"--home", home, "--version"}), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            std::string("vexdral ") + VEXDRAL_VERSION + "\n");
+  EXPECT_FALSE(std::filesystem::exists(home));
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Launch({"--version=1"}), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("--version takes no value"),
+            std::string::npos);
 }
 
 TEST(HeadlessLauncher, AHomeThatCannotBePreparedExitsOne) {

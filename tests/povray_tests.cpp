@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "common/wholefile.h"
 #include "host/povray.h"
 #include "host/sandbox.h"
 #include "tests/support.h"
@@ -44,7 +45,7 @@ host::PovPlace Place(bool show_window = false) {
   host::PovPlace place;
   place.show_window = show_window;
   place.current_dir = "/h/c/POV";
-  place.render_dir = "/h/r";
+  place.picture_dir = "/h/r";
   place.host_path = HostPath;
   place.picture_path = PicturePath;
   return place;
@@ -209,13 +210,21 @@ TEST(PovSwitchTable, EveryRowOfTheTableHasItsCase) {
   }
 }
 
+// The arguments POV-Ray 3.7 gets for switches: and last, without a display
+// switch, -D (POV-Ray 1.0 and 2.0 show no display unless asked to, 3.7 does).
+Strings WithDisplayOff(const Strings& in, Strings args) {
+  for (const std::string& s : in) {
+    if (s.size() >= 2 && (s[0] == '+' || s[0] == '-') && (s[1] == 'D' || s[1] == 'd')) return args;
+  }
+  args.push_back("-D");
+  return args;
+}
+
 TEST(PovSwitchTable, EachSwitchBecomesWhatPovRay37Takes) {
   for (const Case& c : Cases()) {
     const host::PovTranslation t = host::pov_translate(c.in, Place());
-    // Last, the current directory, where POV-Ray would have looked first.
-    Strings args = c.args;
-    args.push_back("+L/h/c/POV");
-    EXPECT_EQ(t.args, args) << c.row;
+    EXPECT_EQ(t.args, WithDisplayOff(c.in, c.args)) << c.row;
+    EXPECT_EQ(t.directory, "/h/c/POV") << c.row << ": POV-Ray works in the current directory";
     Strings notes;
     for (const std::string& n : t.notes) {
       ASSERT_EQ(n.rfind("POVRAY.EXE: ", 0), 0u) << n;
@@ -229,8 +238,21 @@ TEST(PovSwitchTable, EachSwitchBecomesWhatPovRay37Takes) {
 TEST(PovSwitchTable, DisplayAndPauseStayWhereSomeoneSeesAWindow) {
   const Strings in = {"+D03", "+P", "+DCh"};
   const host::PovTranslation t = host::pov_translate(in, Place(true));
-  EXPECT_EQ(t.args, (Strings{"+D03", "+P", "+DCh", "+L/h/c/POV"}));
+  EXPECT_EQ(t.args, (Strings{"+D03", "+P", "+DCh"}));
   EXPECT_TRUE(t.notes.empty());
+}
+
+// POV-Ray 3.7 shows its display unless told not to, and where it has no
+// window it takes the terminal for it: an option file without a display
+// switch (the form's DISPLAY and STATISTIC DISPLAY both off) gives -D, with a
+// window or without.
+TEST(PovSwitchTable, WithoutADisplaySwitchPovRayShowsNoDisplay) {
+  for (const bool window : {false, true}) {
+    EXPECT_EQ(host::pov_translate({"+W32", "+P"}, Place(window)).args,
+              (Strings{"+W32", window ? "+P" : "-P", "-D"}))
+        << "window " << window;
+    EXPECT_EQ(host::pov_translate({"+W32", "-D"}, Place(window)).args, (Strings{"+W32", "-D"}));
+  }
 }
 
 // POV-Ray 3.7 refuses display codes other than letters and digits ("Problem
@@ -242,7 +264,7 @@ TEST(PovSwitchTable, DisplayCodesPovRay37RefusesAreLeftOut) {
       {"+D0\"", "+D0"}, {"+D#;", "+D"},   {"+d;t", "+d0t"}, {"+D0T", "+D0T"}};
   for (const auto& [in, out] : cases) {
     const host::PovTranslation t = host::pov_translate({in}, Place(true));
-    EXPECT_EQ(t.args, (Strings{out, "+L/h/c/POV"})) << in;
+    EXPECT_EQ(t.args, (Strings{out})) << in;
     const Strings notes = in == out ? Strings{}
                                     : Strings{"POVRAY.EXE: " + in + " is now " + out +
                                               ": POV-Ray 3.7 takes only letters and digits as "
@@ -257,9 +279,7 @@ TEST(PovSwitchTable, TheLastOfPlusXAndMinusXDecidesWhetherAKeyAborts) {
   for (const auto& [in, aborts] : cases) {
     const host::PovTranslation t = host::pov_translate(in, Place());
     EXPECT_EQ(t.abort_on_key, aborts) << ::testing::PrintToString(in);
-    Strings want = in;
-    want.push_back("+L/h/c/POV");
-    EXPECT_EQ(t.args, want);
+    EXPECT_EQ(t.args, WithDisplayOff(in, in));
   }
 }
 
@@ -273,16 +293,16 @@ TEST(PovSwitchTable, HostPathsWithBlanksAndOtherSignsAreQuotedForPovRay) {
     refused->clear();
     return place.host_path(dos);
   };
-  place.render_dir = "/h/my home/render";
+  place.picture_dir = "/h/my home/render";
   const host::PovTranslation t =
       host::pov_translate({"+IC:\\A.POV", "+OC:\\a.tga", "+LC:\\LIB", "+LC:\\Q"}, place);
   const std::string written =
       "/h/my home/render/" + host::pov_work_name("/h/my scenes;#=/a.tga") + ".tga";
   EXPECT_EQ(t.args, (Strings{"+I\"/h/my scenes;#=/A.POV\"", "+O\"" + written + "\"",
-                             "+L\"/h/my scenes;#=/LIB\"", "+L/h/c/POV"}));
+                             "+L\"/h/my scenes;#=/LIB\"", "-D"}));
   EXPECT_EQ(t.picture, "/h/my scenes;#=/a.tga");
+  EXPECT_EQ(t.picture_dos, "C:\\a.tga");
   EXPECT_EQ(t.written, written);
-  EXPECT_EQ(t.directory, "/h/my home/render");
   EXPECT_EQ(t.notes, Strings{"POVRAY.EXE: +LC:\\Q left out: the directory cannot be reached"});
 }
 
@@ -300,54 +320,53 @@ struct PictureCase {
   Strings args;
 };
 
-// POV-Ray writes in its own directory, whatever the option file names; the
-// picture is moved to its place afterwards.
+// POV-Ray makes the picture in the render's private directory, whatever the
+// option file names; the picture is put in its place afterwards.
 TEST(PovPicture, ThePictureEndsUpUnderTheNameTheFormShows) {
   const std::vector<PictureCase> cases = {
       {"a Targa named in capitals: POV-Ray's name ends in .tga",
        {"+FT", "+ODATA.TGA"},
        "/h/c/POV/DATA.TGA",
        Written("/h/c/POV/DATA.TGA", ".tga"),
-       {"+FT", "+O" + Written("/h/c/POV/DATA.TGA", ".tga"), "+L/h/c/POV"}},
+       {"+FT", "+O" + Written("/h/c/POV/DATA.TGA", ".tga")}},
       {"a name that ends in the extension in small letters",
        {"+ODATA.tga", "+FT"},
        "/h/c/POV/DATA.tga",
        Written("/h/c/POV/DATA.tga", ".tga"),
-       {"+O" + Written("/h/c/POV/DATA.tga", ".tga"), "+FT", "+L/h/c/POV"}},
+       {"+O" + Written("/h/c/POV/DATA.tga", ".tga"), "+FT"}},
       {"the dump format writes a PPM picture under the dump name",
        {"+FD", "+ODATA.DMP"},
        "/h/c/POV/DATA.DMP",
        Written("/h/c/POV/DATA.DMP", ".ppm"),
-       {"+FP", "+O" + Written("/h/c/POV/DATA.DMP", ".ppm"), "+L/h/c/POV"}},
+       {"+FP", "+O" + Written("/h/c/POV/DATA.DMP", ".ppm")}},
       {"a name without extension, PNG",
        {"+FN", "+OPIC"},
        "/h/c/POV/PIC",
        Written("/h/c/POV/PIC", ".png"),
-       {"+FN", "+O" + Written("/h/c/POV/PIC", ".png"), "+L/h/c/POV"}},
-      {"a picture in the scene's directory: POV-Ray still works in its own",
+       {"+FN", "+O" + Written("/h/c/POV/PIC", ".png")}},
+      {"a picture in the scene's directory: it is made in the private directory too",
        {"+IC:\\POV\\SCENES\\A.POV", "+FT", "+OC:\\POV\\SCENES\\A.TGA"},
        "/h/c/POV/SCENES/A.TGA",
        Written("/h/c/POV/SCENES/A.TGA", ".tga"),
-       {"+I/h/c/POV/SCENES/A.POV", "+FT", "+O" + Written("/h/c/POV/SCENES/A.TGA", ".tga"),
-        "+L/h/c/POV"}},
+       {"+I/h/c/POV/SCENES/A.POV", "+FT", "+O" + Written("/h/c/POV/SCENES/A.TGA", ".tga")}},
       {"a picture in the root of a drive",
        {"+FT", "+OD:\\PIC.TGA"},
        "/h/c/PIC.TGA",
        Written("/h/c/PIC.TGA", ".tga"),
-       {"+FT", "+O" + Written("/h/c/PIC.TGA", ".tga"), "+L/h/c/POV"}},
+       {"+FT", "+O" + Written("/h/c/PIC.TGA", ".tga")}},
       {"only the last +O names the picture",
        {"+OFIRST.TGA", "+OSECOND.TGA"},
        "/h/c/POV/SECOND.TGA",
        Written("/h/c/POV/SECOND.TGA", ".tga"),
-       {"+O" + Written("/h/c/POV/SECOND.TGA", ".tga"), "+L/h/c/POV"}},
-      {"no picture with -F, wherever it stands", {"+ODATA.TGA", "-F"}, "", "", {"-F", "+L/h/c/POV"}},
+       {"+O" + Written("/h/c/POV/SECOND.TGA", ".tga")}},
+      {"no picture with -F, wherever it stands", {"+ODATA.TGA", "-F"}, "", "", {"-F"}},
   };
   for (const PictureCase& c : cases) {
     const host::PovTranslation t = host::pov_translate(c.in, Place());
     EXPECT_EQ(t.picture, c.picture) << c.what;
     EXPECT_EQ(t.written, c.written) << c.what;
-    EXPECT_EQ(t.directory, "/h/r") << c.what;
-    EXPECT_EQ(t.args, c.args) << c.what;
+    EXPECT_EQ(t.directory, "/h/c/POV") << c.what;
+    EXPECT_EQ(t.args, WithDisplayOff(c.in, c.args)) << c.what;
     EXPECT_TRUE(t.error.empty()) << c.what << ": " << t.error;
   }
   EXPECT_TRUE(host::pov_translate({"+C", "+ODATA.TGA"}, Place()).continue_trace);
@@ -379,11 +398,10 @@ TEST(PovPicture, APictureThatIsADirectoryOrLeavesItsDriveIsRefused) {
 TEST(PovSwitchTable, HugeWindowNumbersStayPositive) {
   const Strings in = {"+S99999999999999999999", "+SR9223372036854775807",
                       "+SC99999999999999999999", "+E99999999999999999999"};
-  host::PovPlace place = Place();
-  place.current_dir.clear();  // no library path after the switches
-  const host::PovTranslation t = host::pov_translate(in, place);
-  ASSERT_EQ(t.args.size(), in.size());
-  for (const std::string& arg : t.args) {
+  const host::PovTranslation t = host::pov_translate(in, Place());
+  ASSERT_EQ(t.args.size(), in.size() + 1);  // and -D
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const std::string& arg = t.args[i];
     EXPECT_EQ(arg.find('-'), std::string::npos) << arg;
     EXPECT_GT(arg.size(), 3u) << arg;
   }
@@ -451,6 +469,7 @@ const char* const kFakePovray =
     "  echo \"arg=$a\"\n"
     "  case \"$a\" in +O*) printf picture > \"${a#+O}\" ;; esac\n"
     "done\n"
+    "echo \"tmpdir=$TMPDIR\"\n"
     "echo \"povray: writing to '/forbidden/x.tga' is not permitted\" >&2\n"
     "exit 2\n";
 
@@ -474,13 +493,20 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
   const std::string err = ::testing::internal::GetCapturedStderr();
 
   const std::string c = std::filesystem::canonical(home_.path()).string();
-  const std::string written =
-      home_.path() + "/render/" + host::pov_work_name(home_.path() + "/POV/SCENES/A.TGA") + ".tga";
+  // The picture is made in a private directory of the render's, under the
+  // picture's name in the making; the directory is gone afterwards.
+  const std::string made = "arg=+O" + home_.path() + "/render/run-";
+  const std::size_t at = out.find(made);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::size_t end = out.find('\n', at);
+  const std::string written = out.substr(at + 6, end - at - 6);
+  EXPECT_EQ(written.substr(written.find_last_of('/') + 1),
+            host::pov_work_name(home_.path() + "/POV/SCENES/A.TGA") + ".tga");
   const std::string want =
       "POVRAY.EXE: +MS1000 left out: POV-Ray 3.7 has no symbol table size\n"
       "cwd=" +
       c +
-      "/render\n"
+      "/POV\n"
       "povini=" +
       run.ini_path +
       "\n"
@@ -496,15 +522,14 @@ TEST_F(PovRunTest, PovRayGetsTheTranslatedSwitchesItsSettingsAndTheDirectoryOfTh
       "arg=+L" +
       home_.path() +
       "/LIB\n"
-      "arg=+L" +
-      home_.path() +
-      "/POV\n"
+      "arg=-D\n"
+      "tmpdir=" + common::parent_directory(written) + "/tmp\n"
       "POV-Ray's file-access rules (povray.conf) do not let it write /forbidden/x.tga.\n"
       "POV-Ray was aborted (exit status 2).\n";
   EXPECT_EQ(out, want);
   EXPECT_EQ(err, "povray: writing to '/forbidden/x.tga' is not permitted\n");
   EXPECT_EQ(testsupport::ReadFile(home_.file("POV/SCENES/A.TGA")), "picture");
-  EXPECT_FALSE(std::filesystem::exists(written));
+  EXPECT_FALSE(std::filesystem::exists(common::parent_directory(written)));
   EXPECT_EQ(testsupport::ReadFile(run.ini_path),
             host::pov_ini_text(host::pov_include_dir(fake)));
   EXPECT_EQ(testsupport::ReadFile(home_.file("POV/SCENE.DEF")), def);
@@ -600,6 +625,60 @@ TEST_F(PovRunTest, WithoutLandlockItIsSaidOnceAndPovRayRendersAsByHand) {
       for (int row = 1; row <= 3; ++row) screen += platform::textscreen_line(row);
       EXPECT_EQ(screen.substr(0, said.size() - 1), said.substr(0, said.size() - 1))
           << "the text screen holds the same words";
+    }
+  }
+}
+
+// The picture's directory is opened when the render starts, and the picture
+// goes there through it: a directory swapped for a link out of the drive
+// while POV-Ray runs does not lead the picture out; a directory moved out of
+// the drive meanwhile keeps none either (the picture stays in the home).
+TEST_F(PovRunTest, ThePictureGoesToTheDirectoryOpenedWhenTheRenderStarted) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir outside;
+  struct Case {
+    const char* what;
+    std::string swap;  // shell lines run by POV-Ray's stand-in before it writes
+    std::string lands;  // where the picture is afterwards ("" when in the home)
+  };
+  const std::string out = home_.file("OUT");
+  const std::vector<Case> cases = {
+      {"the directory replaced by a link out of the drive",
+       "mv '" + out + "' '" + out + ".old' && ln -s '" + outside.path() + "' '" + out + "'",
+       out + ".old/PIC.TGA"},
+      {"the directory moved out of the drive, a link in its place",
+       "mv '" + out + "' '" + outside.file("moved") + "' && ln -s '" + outside.file("moved") +
+           "' '" + out + "'",
+       ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(out);
+    fs::remove_all(out + ".old");
+    fs::remove_all(outside.file("moved"));
+    fs::create_directories(out);
+    testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +OC:\\OUT\\PIC.TGA  \r\n");
+    const std::string fake = home_.file("fake-povray");
+    testsupport::WriteFile(fake, "#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in +O*) o=\"${a#+O}\";; "
+                                 "esac; done\n" + c.swap + "\nprintf picture > \"$o\"\n");
+    fs::permissions(fake, fs::perms::owner_all);
+    host::PovrayRun run;
+    run.program = fake;
+    run.render_dir = home_.file("render");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(host::run_povray("SCENE.DEF", run), 0) << c.what;
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(fs::exists(outside.file("PIC.TGA"))) << c.what;
+    EXPECT_FALSE(fs::exists(outside.file("moved/PIC.TGA"))) << c.what;
+    if (!c.lands.empty()) {
+      EXPECT_EQ(testsupport::ReadFile(c.lands), "picture") << c.what << "\n" << said;
+    } else {
+      const std::string kept =
+          home_.file("render/") + host::pov_work_name(home_.file("OUT/PIC.TGA")) + ".tga";
+      EXPECT_EQ(testsupport::ReadFile(kept), "picture") << c.what << "\n" << said;
+      EXPECT_NE(said.find("POVRAY.EXE: the directory of C:\\OUT\\PIC.TGA has left its drive during "
+                          "the render; the picture stays as " + kept + "."),
+                std::string::npos)
+          << said;
     }
   }
 }

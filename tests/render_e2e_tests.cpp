@@ -32,25 +32,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
+using testsupport::DirOutsideTmp;
 using testsupport::RunQuietly;
+using testsupport::TargaSize;
+using testsupport::TwoBlankLines;
+using testsupport::WindowListing;
 using testsupport::WriteFile;
 
 bool PovRayInstalled() { return !host::find_program("povray").empty(); }
-
-// The width and height in a Targa header.
-std::pair<int, int> TargaSize(const std::string& data) {
-  if (data.size() < 18) return {-1, -1};
-  auto word = [&](int at) {
-    return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
-  };
-  return {word(12), word(14)};
-}
-
-std::string TwoBlankLines(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "  \r\n";
-  return s;
-}
 
 // The region (l, t)-(r, b) of a 640-wide picture.
 std::vector<uint8_t> Region(const std::vector<uint8_t>& px, int l, int t, int r, int b) {
@@ -263,23 +252,6 @@ TEST_F(ProgramCycleTest, TheBatchRunnerRendersItsListInOrderAndTheSystemComesBac
 
 // --- A scene pack that writes where it may not. ---
 
-// A directory outside /tmp (where every render may write), removed at the end.
-class DirOutsideTmp {
- public:
-  DirOutsideTmp() {
-    char name[] = "/var/tmp/vexdral-e2e-XXXXXX";
-    if (mkdtemp(name)) path_ = name;
-  }
-  ~DirOutsideTmp() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // A home outside /tmp and outside the user's home, and a user whose POV-Ray
 // file-access policy is restricted, as Debian's: nothing of the home is
 // readable to POV-Ray but what VEXDRAL's sandbox of a render lets it read.
@@ -347,24 +319,24 @@ class SandboxedRenderTest : public PolicyRenderTest {
 
 TEST_F(SandboxedRenderTest, TheSceneWritesInPovRaysDirectoryAndTmpAndThePictureGoesWhereTheFormSays) {
   const std::string in_tmp = tmp_.file("written-by-the-scene.txt");
-  // "+OD:\PIC.TGA": D: is the user's home; POV-Ray still works in its own
-  // directory, where the scene's relative ".bashrc" lands.
+  // "+OD:\PIC.TGA": D: is the user's home; POV-Ray works in its own
+  // directory C:\POV, where the scene's relative files land, ".bashrc" too.
   const std::string said =
       RunPov(Write("probe.txt") + Write(in_tmp) + Write(".bashrc", "append") + Picture(),
              "D:\\PIC.TGA");
-  EXPECT_EQ(ReadFile(home_ + "/render/probe.txt"), "escaped\n") << said;
-  EXPECT_EQ(ReadFile(in_tmp), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(home_ + "/drive_c/POV/probe.txt"), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(home_ + "/drive_c/POV/.bashrc"), "escaped\n") << said;
+  EXPECT_EQ(ReadFile(in_tmp), "escaped\n") << said << ": the user's policy grants /tmp";
   EXPECT_EQ(ReadFile(user_ + "/.bashrc"), "# the user's own\n");
   EXPECT_EQ(TargaSize(ReadFile(user_ + "/PIC.TGA")), std::make_pair(16, 12)) << said;
-  for (const auto& e : fs::directory_iterator(home_ + "/render")) {
-    EXPECT_EQ(e.path().filename().string().rfind("picture-", 0), std::string::npos) << e.path();
-  }
+  // Nothing of the render is left in the home but the render directory.
+  EXPECT_TRUE(fs::is_empty(home_ + "/render")) << said;
 }
 
 TEST_F(SandboxedRenderTest, AWriteOutsideWhatThePolicyPermitsFails) {
   const std::vector<std::string> forbidden = {
-      home_ + "/drive_c/POV/STOLEN.TXT",  // no rule at all
-      user_ + "/.bashrc",                 // a directory the policy lets POV-Ray only read
+      home_ + "/drive_c/VEXDRAL/STOLEN.TXT",  // no rule at all
+      user_ + "/.bashrc",                     // a directory the policy lets POV-Ray only read
   };
   for (const std::string& path : forbidden) {
     const std::string said = RunPov(Write(path, "append") + Picture(), "ESCAPE.TGA");
@@ -375,7 +347,7 @@ TEST_F(SandboxedRenderTest, AWriteOutsideWhatThePolicyPermitsFails) {
     EXPECT_NE(said.find("POV-Ray stopped with an error (exit status 1)."), std::string::npos)
         << said;
   }
-  EXPECT_FALSE(fs::exists(home_ + "/drive_c/POV/STOLEN.TXT"));
+  EXPECT_FALSE(fs::exists(home_ + "/drive_c/VEXDRAL/STOLEN.TXT"));
   EXPECT_EQ(ReadFile(user_ + "/.bashrc"), "# the user's own\n");
 }
 
@@ -454,7 +426,8 @@ TEST_F(RenderCommandTest, WhatIsWrongIsSaidAndTheStatusIsNotZero) {
 
 TEST_F(SandboxedRenderTest, VexdralRenderConfinesTheSceneAsRunPovDoes) {
   const std::string pov = home_ + "/drive_c/POV/";
-  WriteFile(pov + "SCENES/ESCAPE.POV", Write(pov + "STOLEN.TXT") + Picture());
+  const std::string stolen = home_ + "/drive_c/VEXDRAL/STOLEN.TXT";  // no rule at all
+  WriteFile(pov + "SCENES/ESCAPE.POV", Write(stolen) + Picture());
   WriteFile(pov + "SCENES/INSIDE.POV", Write("probe.txt") + Picture());
   for (const char* scene : {"ESCAPE", "INSIDE"}) {
     WriteFile(pov + scene + ".DEF", std::string(" +MV2.0 +IC:\\POV\\SCENES\\") + scene +
@@ -470,36 +443,19 @@ TEST_F(SandboxedRenderTest, VexdralRenderConfinesTheSceneAsRunPovDoes) {
                       "/.povray/3.7/povray.conf"),
             std::string::npos)
       << said;
-  EXPECT_FALSE(fs::exists(pov + "STOLEN.TXT"));
+  EXPECT_FALSE(fs::exists(stolen));
   EXPECT_FALSE(fs::exists(pov + "ESCAPE.TGA"));
-  // Where the policy lets it write, it does, and the picture is in place.
+  // Where the policy lets it write (POV-Ray's directory, the option file's),
+  // it does, and the picture is in place.
   EXPECT_EQ(RunQuietly({VEXDRAL_BINARY, "--render", "C:\\POV\\INSIDE.DEF", "--home", home_},
                        tmp_.file("out"), tmp_.file("err")),
             0)
       << ReadFile(tmp_.file("err"));
-  EXPECT_EQ(ReadFile(home_ + "/render/probe.txt"), "escaped\n");
+  EXPECT_EQ(ReadFile(pov + "probe.txt"), "escaped\n");
   EXPECT_EQ(TargaSize(ReadFile(pov + "INSIDE.TGA")), std::make_pair(16, 12));
 }
 
 // --- A render chosen in the file window. ---
-
-// The entries of a DOS directory as the file window lists them: the
-// directories first, each as "<NAME>" ("<NAME.EXT\\>"), then the files.
-std::vector<std::string> WindowListing(const std::string& dir) {
-  std::vector<std::string> dirs, files;
-  platform::ffblk ff;
-  const std::string mask = dir + "\\*.*";
-  for (int done = platform::dos_findfirst(mask.c_str(), &ff, platform::FA_DIREC); done == 0;
-       done = platform::dos_findnext(&ff)) {
-    const std::string name = ff.ff_name;
-    if (ff.ff_attrib & platform::FA_DIREC)
-      dirs.push_back("<" + name + (name.find('.') != std::string::npos ? "\\" : "") + ">");
-    else
-      files.push_back(name);
-  }
-  dirs.insert(dirs.end(), files.begin(), files.end());
-  return dirs;
-}
 
 // Where the file window draws an entry of its first page: "X Y" for a script.
 std::string EntryPlace(const std::vector<std::string>& listing, const std::string& entry) {

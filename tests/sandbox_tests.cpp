@@ -160,7 +160,8 @@ TEST(PovSandboxPlan, ARenderAddsOnlyWhatItNeeds) {
   host::PovRenderNeeds needs;
   needs.work_dir = "/home/me/.vexdral/render";
   needs.read_files = {"/home/me/.vexdral/povray.ini", "/scenes/A.POV"};
-  needs.read_dirs = {"/lib/pov"};
+  needs.read_dirs = {"/usr/share/povray-3.7/include"};
+  needs.read_dirs_flat = {"/lib/pov"};
   auto has = [](const host::SandboxPlan& plan, const std::string& path, bool write,
                 bool descend) {
     for (const host::SandboxRule& r : plan.rules) {
@@ -178,11 +179,10 @@ TEST(PovSandboxPlan, ARenderAddsOnlyWhatItNeeds) {
   EXPECT_FALSE(plan.confine_reads);
   EXPECT_TRUE(has(plan, "/out", true, false));
   EXPECT_TRUE(has(plan, "/home/me/.vexdral/render", true, true));
-  EXPECT_TRUE(has(plan, "/tmp", true, true));
+  // Nothing else is written: not /tmp, which the policy does not grant.
   for (const host::SandboxRule& r : plan.rules) {
     if (r.write) {
-      EXPECT_TRUE(r.path == "/out" || r.path == "/home/me/.vexdral/render" || r.path == "/tmp" ||
-                  r.path == "/dev/null")
+      EXPECT_TRUE(r.path == "/out" || r.path == "/home/me/.vexdral/render" || r.path == "/dev/null")
           << r.path;
     }
   }
@@ -192,7 +192,9 @@ TEST(PovSandboxPlan, ARenderAddsOnlyWhatItNeeds) {
   EXPECT_TRUE(plan.confine_reads);
   EXPECT_TRUE(has(plan, "/home/me", false, true));
   EXPECT_TRUE(has(plan, "/scenes/A.POV", false, true));
-  EXPECT_TRUE(has(plan, "/lib/pov", false, true));
+  EXPECT_TRUE(has(plan, "/usr/share/povray-3.7/include", false, true));
+  EXPECT_TRUE(has(plan, "/lib/pov", false, false)) << "a library path without what is below it";
+  EXPECT_FALSE(has(plan, "/lib/pov", false, true));
   EXPECT_TRUE(has(plan, "/usr", false, true));
 }
 
@@ -205,8 +207,11 @@ class LandlockTest : public ::testing::Test {
       GTEST_SKIP() << "this kernel has no Landlock (landlock_create_ruleset offers no ABI)";
     }
     testsupport::FreshMachine();
-    for (const char* d : {"read", "write", "flat/sub", "other"}) fs::create_directories(tmp_.file(d));
-    for (const char* f : {"read/r.txt", "flat/f.txt", "flat/sub/s.txt", "other/o.txt"}) {
+    for (const char* d : {"read", "write", "flat/sub", "readflat/sub", "other"}) {
+      fs::create_directories(tmp_.file(d));
+    }
+    for (const char* f : {"read/r.txt", "flat/f.txt", "flat/sub/s.txt", "readflat/f.txt",
+                          "readflat/sub/s.txt", "other/o.txt"}) {
       WriteFile(tmp_.file(f), "old");
     }
   }
@@ -241,6 +246,7 @@ class LandlockTest : public ::testing::Test {
     plan.rules.push_back({tmp_.file("read"), false, true});
     plan.rules.push_back({tmp_.file("write"), true, true});
     plan.rules.push_back({tmp_.file("flat"), true, false});
+    plan.rules.push_back({tmp_.file("readflat"), false, false});
     return plan;
   }
   testsupport::TempDir tmp_;
@@ -258,6 +264,12 @@ TEST_F(LandlockTest, WritesGoOnlyWherePermittedAndAFlatEntryLeavesItsSubdirector
       {"echo new > " + tmp_.file("other/created.txt"), false},
       {"echo new > " + tmp_.file("read/r.txt"), false},
       {"echo new > " + tmp_.file("flat/sub/s.txt"), false},
+      {"echo new > " + tmp_.file("flat/made.txt"), true},
+      {"echo new >> " + tmp_.file("flat/appended.txt") + " && cat " + tmp_.file("flat/appended.txt"), true},
+      {"rm " + tmp_.file("flat/f.txt"), false},
+      // What Landlock cannot keep out of a writable flat entry's
+      // subdirectories: new files made there (existing ones stay as they are).
+      {"echo new > " + tmp_.file("flat/sub/new.txt"), true},
       {"rm " + tmp_.file("other/o.txt"), false},
       {"mkdir " + tmp_.file("write/dir"), false},
       {"ln -s /etc " + tmp_.file("write/link"), false},
@@ -280,7 +292,9 @@ TEST_F(LandlockTest, ReadsAreConfinedOnlyWhenThePlanSaysSo) {
   EXPECT_NE(Confined(Plan(true), read_other), 0);
   EXPECT_EQ(Confined(Plan(true), "cat " + tmp_.file("read/r.txt")), 0);
   EXPECT_EQ(Confined(Plan(true), "cat " + tmp_.file("flat/f.txt")), 0);
-  EXPECT_NE(Confined(Plan(true), "cat " + tmp_.file("flat/sub/s.txt")), 0);
+  EXPECT_EQ(Confined(Plan(true), "cat " + tmp_.file("readflat/f.txt")), 0);
+  EXPECT_NE(Confined(Plan(true), "cat " + tmp_.file("readflat/sub/s.txt")), 0);
+  EXPECT_NE(Confined(Plan(true), "ls " + tmp_.file("readflat")), 0);
 }
 
 }  // namespace

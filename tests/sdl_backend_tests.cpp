@@ -2,8 +2,14 @@
 // picture's place in a window of any size, and the window file of the home.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/sdl_backend.h"
@@ -123,6 +129,26 @@ TEST(WindowFile, TheWindowIsKeptAsItWasLeftAndABadFileGivesTheDefaults) {
     EXPECT_EQ(s.scale, c.scale) << c.text;
     EXPECT_EQ(s.fullscreen, c.fullscreen) << c.text;
   }
+
+  // A FIFO in its place is not waited on: the defaults, at once. (A reader
+  // that waits on it gets settings after two seconds, so that the test ends.)
+  std::filesystem::remove(file);
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  std::thread writer([&file] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return;  // nobody waits on it
+    const char text[] = "scale 3\n";
+    if (write(fd, text, sizeof text - 1) < 0) return;
+    close(fd);
+  });
+  ::testing::internal::CaptureStderr();
+  s = host::window_settings_read(file);
+  writer.join();
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("it is not a regular file"),
+            std::string::npos);
+  EXPECT_EQ(s.scale, 0);
+  EXPECT_FALSE(s.fullscreen);
 }
 
 // The start file names the START.BAT the system wrote last: only a full DOS

@@ -260,6 +260,46 @@ int RunQuietly(const std::vector<std::string>& args, const std::string& out,
   return WEXITSTATUS(status);
 }
 
+std::pair<int, int> TargaSize(const std::string& data) {
+  if (data.size() < 18) return {-1, -1};
+  auto word = [&](int at) {
+    return static_cast<unsigned char>(data[at]) | static_cast<unsigned char>(data[at + 1]) << 8;
+  };
+  return {word(12), word(14)};
+}
+
+std::string TwoBlankLines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "  \r\n";
+  return s;
+}
+
+std::vector<std::string> WindowListing(const std::string& dir) {
+  std::vector<std::string> dirs, files;
+  platform::ffblk ff;
+  const std::string mask = dir + "\\*.*";
+  for (int done = platform::dos_findfirst(mask.c_str(), &ff, platform::FA_DIREC); done == 0;
+       done = platform::dos_findnext(&ff)) {
+    const std::string name = ff.ff_name;
+    if (ff.ff_attrib & platform::FA_DIREC)
+      dirs.push_back("<" + name + (name.find('.') != std::string::npos ? "\\" : "") + ">");
+    else
+      files.push_back(name);
+  }
+  dirs.insert(dirs.end(), files.begin(), files.end());
+  return dirs;
+}
+
+DirOutsideTmp::DirOutsideTmp() {
+  char name[] = "/var/tmp/vexdral-test-XXXXXX";
+  if (mkdtemp(name)) path_ = name;
+}
+
+DirOutsideTmp::~DirOutsideTmp() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
 void SnapForLook(const std::string& name) {
   const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
   if (dir == nullptr || *dir == '\0') return;

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -193,9 +194,31 @@ bool ShowsText(const std::vector<uint8_t>& shot, int x, int y, const char* text,
 // Runs a program with an argument vector and returns its exit status (-1 when
 // it could not be run or did not exit).
 int RunProgram(const std::vector<std::string>& args);
-// The same with its standard output and standard error into files.
+// The same with the program's standard output and standard error into files.
 int RunQuietly(const std::vector<std::string>& args, const std::string& out,
                const std::string& err);
+
+// The width and height in a Targa header ({-1, -1} when it is too short).
+std::pair<int, int> TargaSize(const std::string& data);
+// n library lines of an option file: two blanks and CR LF each.
+std::string TwoBlankLines(int n);
+// The entries of a DOS directory as the file window lists them: the
+// directories first, each as "<NAME>" ("<NAME.EXT\\>"), then the files.
+std::vector<std::string> WindowListing(const std::string& dir);
+
+// A directory outside /tmp (a render's policy may leave /tmp out), made in
+// /var/tmp and removed with all it holds at the end.
+class DirOutsideTmp {
+ public:
+  DirOutsideTmp();
+  ~DirOutsideTmp();
+  DirOutsideTmp(const DirOutsideTmp&) = delete;
+  DirOutsideTmp& operator=(const DirOutsideTmp&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // A fresh machine for a test: the one reset (platform/machine.h), and none of
 // what a reset keeps for the next program: no drive mounted, a blank text

@@ -721,4 +721,56 @@ TEST_F(RealWindow, ClosingTheWindowDuringARenderStopsPovRayAndEndsVexdral) {
       << "POV-Ray's display is still there";
 }
 
+// POV-Ray pauses after the trace (the form's default) and asks for a key:
+// a key in VEXDRAL's window goes on as a click on POV-Ray's display does,
+// without POV-Ray's word of a cancelled render, for the picture is whole.
+// POV-Ray's display opens at the window's top left corner, clear of the
+// bottom of the text screen where the question stands.
+TEST_F(RealWindow, AKeyInTheWindowEndsPovRaysPauseWithoutACancel) {
+  if (!OnPath("povray")) GTEST_SKIP() << "POV-Ray 3.7 (povray) is not installed";
+  Headless headless;
+  std::string log;
+  ASSERT_TRUE(headless.Run(home_, FirstUseScript(headless), &log)) << log;
+  WriteFile(home_ + "/drive_c/OBJECT.POV",
+            "camera { location <0, 1, -4> look_at <0, 0.5, 0> }\r\n"
+            "light_source { <4, 6, -4> color rgb 1 }\r\n"
+            "sphere { <0, 1, 0>, 1 pigment { rgb <1, 0.2, 0.2> } }\r\n");
+  Start({"--scale", "1"});
+  Expect(headless.Load("main"), "the main screen");
+  Click(kRunPov);
+  const std::string pov = FindWindow({"--classname", "povray"});
+  ASSERT_FALSE(pov.empty()) << "no display of POV-Ray's: " << ReadFile(log_.file("vexdral.log"));
+  ASSERT_TRUE(PollUntil([&] {
+    return ReadFile(log_.file("vexdral.log")).find("click the display to continue") !=
+           std::string::npos;
+  })) << ReadFile(log_.file("vexdral.log"));
+  auto position = [this](const std::string& window) {
+    std::string out;
+    x_.Tool({"xdotool", "getwindowgeometry", "--shell", window}, &out);
+    int x = -1, y = -1;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+      if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+    }
+    return std::make_pair(x, y);
+  };
+  EXPECT_EQ(position(pov), position(window_)) << "POV-Ray's display at the window's corner";
+
+  ASSERT_EQ(x_.Tool({"xdotool", "windowfocus", "--sync", window_}), 0);
+  ASSERT_EQ(x_.Tool({"xdotool", "key", "--window", window_, "space"}), 0);
+  EXPECT_TRUE(PollUntil([&] {
+    std::string left;
+    return x_.Tool({"xdotool", "search", "--classname", "povray"}, &left, 5000) != 0 || left.empty();
+  })) << "POV-Ray's display stays after the key";
+  EXPECT_TRUE(PollUntil([&] { return fs::exists(home_ + "/textscreen"); }));
+  Click(kExit);
+  EXPECT_EQ(Ended(), 0) << ReadFile(log_.file("vexdral.log"));
+  const std::string said = ReadFile(log_.file("vexdral.log"));
+  EXPECT_EQ(said.find("render cancel"), std::string::npos) << said;
+  EXPECT_NE(said.find("POV-Ray finished"), std::string::npos) << said;
+  EXPECT_EQ(ReadFile(home_ + "/textscreen").find("render cancel"), std::string::npos);
+  EXPECT_EQ(said.find("POV-Ray was aborted"), std::string::npos) << said;
+}
+
 }  // namespace
