@@ -574,6 +574,9 @@ TEST_F(RealWindow, FirstUseADragOntoTheFormRunPovAndTheSystemBack) {
     return x_.Tool({"xdotool", "search", "--classname", "povray"}, &left, 5000) != 0 || left.empty();
   })) << "POV-Ray's display stays";
   skip_.push_back(PointerAt(kRunPov[0], kRunPov[1]));
+  // POV-Ray's display opened at the window's corner: the click on it left the
+  // pointer over the window there.
+  skip_.push_back(PointerAt(20, 20));
   Expect(headless.Load("back"), "the system back after the render");
   EXPECT_TRUE(PollUntil([&] {
     return fs::exists(picture) && fs::file_size(picture) >= 18 + 640 * 480 * 3;
