@@ -71,134 +71,175 @@ int script_key_code(const std::string& name) {
   return -1;
 }
 
+namespace {
+
+// One line of a script as it is read: its words, when it starts, and the
+// events it adds. A reader of a command fills in `finish` (when the line
+// ends) and says what is wrong in `error`.
+struct ScriptLine {
+  const std::string& name;
+  int line_no;
+  const std::string& text;
+  std::vector<std::string> w;
+  uint64_t start;
+  uint64_t finish;
+  std::vector<ScriptEvent>& out;
+  std::string error;
+
+  bool fail(const std::string& what) {
+    error = name + ":" + std::to_string(line_no) + ": " + what;
+    return false;
+  }
+  ScriptEvent& event(uint64_t at, ScriptEvent::Kind kind) {
+    ScriptEvent e;
+    e.at = at;
+    e.kind = kind;
+    e.line = line_no;
+    out.push_back(std::move(e));
+    return out.back();
+  }
+  void move(uint64_t at, long x, long y) {
+    ScriptEvent& e = event(at, ScriptEvent::kMove);
+    e.x = static_cast<int>(x);
+    e.y = static_cast<int>(y);
+  }
+  void button(uint64_t at, int b, bool down) {
+    event(at, down ? ScriptEvent::kPress : ScriptEvent::kRelease).button = b;
+  }
+  // Reads w[first], w[first + 1] as a point on the screen.
+  bool point(size_t first, long* x, long* y) {
+    if (!number(w[first], 0, kScreenWidth - 1, x))
+      return fail("x must be a number from 0 to " + std::to_string(kScreenWidth - 1) + ", not '" +
+                  w[first] + "'");
+    if (!number(w[first + 1], 0, kScreenHeight - 1, y))
+      return fail("y must be a number from 0 to " + std::to_string(kScreenHeight - 1) +
+                  ", not '" + w[first + 1] + "'");
+    return true;
+  }
+  // The line has n words after its command.
+  bool arity(size_t n, const std::string& usage) {
+    return w.size() == n + 1 || fail("usage: " + usage);
+  }
+};
+
+bool read_move(ScriptLine& l) {
+  long x = 0, y = 0;
+  if (!l.arity(2, "move X Y") || !l.point(1, &x, &y)) return false;
+  l.move(l.start, x, y);
+  return true;
+}
+
+// click and rclick: the left or the right button.
+bool read_click(ScriptLine& l) {
+  const std::string cmd = lower(l.w[0]);
+  long x = 0, y = 0;
+  if (!l.arity(2, cmd + " X Y") || !l.point(1, &x, &y)) return false;
+  const int b = cmd == "click" ? 0 : 1;
+  l.move(l.start, x, y);
+  l.button(l.start, b, true);
+  l.finish = l.start + kClickMs;
+  l.button(l.finish, b, false);
+  return true;
+}
+
+bool read_double_click(ScriptLine& l) {
+  long x = 0, y = 0;
+  if (!l.arity(2, "dclick X Y") || !l.point(1, &x, &y)) return false;
+  l.move(l.start, x, y);
+  l.button(l.start, 0, true);
+  l.button(l.start + kClickMs, 0, false);
+  l.button(l.start + kDoubleClickGapMs, 0, true);
+  l.finish = l.start + kDoubleClickGapMs + kClickMs;
+  l.button(l.finish, 0, false);
+  return true;
+}
+
+bool read_drag(ScriptLine& l) {
+  long x = 0, y = 0, x2 = 0, y2 = 0;
+  if (!l.arity(4, "drag X1 Y1 X2 Y2") || !l.point(1, &x, &y) || !l.point(3, &x2, &y2))
+    return false;
+  l.move(l.start, x, y);
+  l.button(l.start, 0, true);
+  const long steps = static_cast<long>(kDragMs / kDragStepMs);
+  for (long k = 1; k < steps; ++k)
+    l.move(l.start + k * kDragStepMs, x + (x2 - x) * k / steps, y + (y2 - y) * k / steps);
+  l.finish = l.start + kDragMs;
+  l.move(l.finish, x2, y2);
+  l.button(l.finish, 0, false);
+  return true;
+}
+
+bool read_key(ScriptLine& l) {
+  if (!l.arity(1, "key NAME")) return false;
+  const int code = script_key_code(l.w[1]);
+  if (code < 0) return l.fail("unknown key '" + l.w[1] + "'");
+  l.event(l.start, ScriptEvent::kKey).key = code;
+  return true;
+}
+
+bool read_type(ScriptLine& l) {
+  // The text is the rest of the line after one blank, as it stands.
+  size_t at = l.text.find_first_not_of(" \t");
+  at += l.w[0].size();
+  const std::string rest = at < l.text.size() ? l.text.substr(at + 1) : std::string();
+  if (rest.empty()) return l.fail("usage: type TEXT");
+  for (char c : rest) l.event(l.start, ScriptEvent::kKey).key = static_cast<unsigned char>(c);
+  return true;
+}
+
+bool read_wait(ScriptLine& l) {
+  long ms = 0;
+  if (!l.arity(1, "wait MS")) return false;
+  if (!number(l.w[1], 0, static_cast<long>(kLongestWaitMs), &ms))
+    return l.fail("wait needs milliseconds from 0 to " + std::to_string(kLongestWaitMs) +
+                  ", not '" + l.w[1] + "'");
+  l.finish = l.start + static_cast<uint64_t>(ms);
+  return true;
+}
+
+bool read_snap(ScriptLine& l) {
+  if (!l.arity(1, "snap FILE.png")) return false;
+  l.event(l.start, ScriptEvent::kSnap).file = l.w[1];
+  return true;
+}
+
+constexpr std::pair<const char*, bool (*)(ScriptLine&)> kCommands[] = {
+    {"move", read_move},   {"click", read_click}, {"rclick", read_click},
+    {"dclick", read_double_click}, {"drag", read_drag}, {"key", read_key},
+    {"type", read_type},   {"wait", read_wait},   {"snap", read_snap},
+};
+
+// Reads one line into its events; false with the reason in l.error.
+bool read_line(ScriptLine& l) {
+  const std::string cmd = lower(l.w[0]);
+  for (const auto& [command, read] : kCommands)
+    if (cmd == command) return read(l);
+  return l.fail("unknown command '" + l.w[0] + "'");
+}
+
+}  // namespace
+
 bool parse_script(const std::string& text, const std::string& name,
                   std::vector<ScriptEvent>* events, uint64_t* end, std::string* error) {
   std::vector<ScriptEvent> out;
   uint64_t last_end = 0;
   int line_no = 0;
   size_t pos = 0;
-  std::string err;
-  while (pos < text.size() && err.empty()) {
-    size_t nl = text.find('\n', pos);
+  while (pos < text.size()) {
+    const size_t nl = text.find('\n', pos);
     std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
     pos = nl == std::string::npos ? text.size() : nl + 1;
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-
     std::vector<std::string> w = words_of(line);
     if (w.empty()) continue;
-    const std::string cmd = lower(w[0]);
     const uint64_t start = last_end + kLineGapMs;
-    uint64_t finish = start;
-    auto fail = [&](const std::string& what) {
-      err = name + ":" + std::to_string(line_no) + ": " + what;
-    };
-    auto event = [&](uint64_t at, ScriptEvent::Kind kind) -> ScriptEvent& {
-      ScriptEvent e;
-      e.at = at;
-      e.kind = kind;
-      e.line = line_no;
-      out.push_back(std::move(e));
-      return out.back();
-    };
-    auto move = [&](uint64_t at, long x, long y) {
-      ScriptEvent& e = event(at, ScriptEvent::kMove);
-      e.x = static_cast<int>(x);
-      e.y = static_cast<int>(y);
-    };
-    auto button = [&](uint64_t at, int b, bool down) {
-      event(at, down ? ScriptEvent::kPress : ScriptEvent::kRelease).button = b;
-    };
-    // Reads w[first], w[first + 1] as a point on the screen.
-    auto point = [&](size_t first, long* x, long* y) {
-      if (!number(w[first], 0, kScreenWidth - 1, x)) {
-        fail("x must be a number from 0 to " + std::to_string(kScreenWidth - 1) + ", not '" +
-             w[first] + "'");
-        return false;
-      }
-      if (!number(w[first + 1], 0, kScreenHeight - 1, y)) {
-        fail("y must be a number from 0 to " + std::to_string(kScreenHeight - 1) + ", not '" +
-             w[first + 1] + "'");
-        return false;
-      }
-      return true;
-    };
-    auto arity = [&](size_t n, const char* usage) {
-      if (w.size() != n + 1) {
-        fail(std::string("usage: ") + usage);
-        return false;
-      }
-      return true;
-    };
-
-    long x = 0, y = 0, x2 = 0, y2 = 0;
-    if (cmd == "move") {
-      if (!arity(2, "move X Y") || !point(1, &x, &y)) break;
-      move(start, x, y);
-    } else if (cmd == "click" || cmd == "rclick") {
-      if (!arity(2, cmd == "click" ? "click X Y" : "rclick X Y") || !point(1, &x, &y)) break;
-      int b = cmd == "click" ? 0 : 1;
-      move(start, x, y);
-      button(start, b, true);
-      finish = start + kClickMs;
-      button(finish, b, false);
-    } else if (cmd == "dclick") {
-      if (!arity(2, "dclick X Y") || !point(1, &x, &y)) break;
-      move(start, x, y);
-      button(start, 0, true);
-      button(start + kClickMs, 0, false);
-      button(start + kDoubleClickGapMs, 0, true);
-      finish = start + kDoubleClickGapMs + kClickMs;
-      button(finish, 0, false);
-    } else if (cmd == "drag") {
-      if (!arity(4, "drag X1 Y1 X2 Y2") || !point(1, &x, &y) || !point(3, &x2, &y2)) break;
-      move(start, x, y);
-      button(start, 0, true);
-      const long steps = static_cast<long>(kDragMs / kDragStepMs);
-      for (long k = 1; k < steps; ++k)
-        move(start + k * kDragStepMs, x + (x2 - x) * k / steps, y + (y2 - y) * k / steps);
-      finish = start + kDragMs;
-      move(finish, x2, y2);
-      button(finish, 0, false);
-    } else if (cmd == "key") {
-      if (!arity(1, "key NAME")) break;
-      int code = script_key_code(w[1]);
-      if (code < 0) {
-        fail("unknown key '" + w[1] + "'");
-        break;
-      }
-      event(start, ScriptEvent::kKey).key = code;
-    } else if (cmd == "type") {
-      // The text is the rest of the line after one blank, as it stands.
-      size_t at = line.find_first_not_of(" \t");
-      at += w[0].size();
-      std::string rest = at < line.size() ? line.substr(at + 1) : std::string();
-      if (rest.empty()) {
-        fail("usage: type TEXT");
-        break;
-      }
-      for (char c : rest) event(start, ScriptEvent::kKey).key = static_cast<unsigned char>(c);
-    } else if (cmd == "wait") {
-      long ms = 0;
-      if (!arity(1, "wait MS")) break;
-      if (!number(w[1], 0, static_cast<long>(kLongestWaitMs), &ms)) {
-        fail("wait needs milliseconds from 0 to " + std::to_string(kLongestWaitMs) + ", not '" +
-             w[1] + "'");
-        break;
-      }
-      finish = start + static_cast<uint64_t>(ms);
-    } else if (cmd == "snap") {
-      if (!arity(1, "snap FILE.png")) break;
-      event(start, ScriptEvent::kSnap).file = w[1];
-    } else {
-      fail("unknown command '" + w[0] + "'");
-      break;
+    ScriptLine l{name, line_no, line, std::move(w), start, start, out, {}};
+    if (!read_line(l)) {
+      if (error) *error = l.error;
+      return false;
     }
-    last_end = finish;
-  }
-  if (!err.empty()) {
-    if (error) *error = err;
-    return false;
+    last_end = l.finish;
   }
   if (events) *events = std::move(out);
   if (end) *end = last_end + kLineGapMs;
@@ -262,8 +303,6 @@ void HeadlessBackend::advance_to(uint64_t t) {
 }
 
 void HeadlessBackend::pump() { advance_to(now_); }
-
-void HeadlessBackend::idle(unsigned max_ms) { wait(now_ + max_ms); }
 
 void HeadlessBackend::wait(uint64_t until) {
   advance_to(now_);

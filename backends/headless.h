@@ -64,10 +64,8 @@ class HeadlessBackend : public Backend {
   uint64_t now_ms() override { return now_; }
   uint64_t time_of_day_ms() override;
   void pump() override;
-  void idle(unsigned max_ms) override;
   void sleep(unsigned ms) override;
   // Virtual time jumps straight to the next input or deadline.
-  bool waits_on_deadlines() const override { return true; }
   void wait(uint64_t until) override;
   // Nobody is there: nothing that waits for a person is started, whatever
   // terminal or display the process has.

@@ -19,9 +19,11 @@
 #include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
-#include "backends/icon.h"
+#include "backends/damage.h"
 #include "backends/present.h"
+#include "backends/sdl_keys.h"
 #include "backends/sdl_library.h"
+#include "backends/sdl_video.h"
 
 namespace platform {
 
@@ -36,55 +38,6 @@ uint64_t steady_ms() {
   using namespace std::chrono;
   static const auto start = steady_clock::now();
   return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
-}
-
-int ext(int scan) { return 0x100 + scan; }
-
-// The code page 437 code of a Unicode character, or 0 when it has none.
-// Control characters are no text.
-int cp437_of(uint32_t u) {
-  if (u >= 0x20 && u < 0x7f) return static_cast<int>(u);
-  if (u < 0xa0) return 0;
-  for (int code = 0x80; code < 0x100; ++code) {
-    if (fonts::kCp437Unicode[code] == u) return code;
-  }
-  return 0;
-}
-
-// The window's icon, drawn in the program's colours.
-void set_window_icon(SDL_Window* window) {
-  constexpr int kSize = 64;
-  const std::vector<uint8_t> icon = draw_icon(kSize);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return;
-  for (int y = 0; y < kSize; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < kSize; ++x) {
-      const uint8_t index = icon[static_cast<size_t>(y) * kSize + x];
-      row[x] = index == kIconClear ? 0 : 0xff000000u | kPalette[index & 15];
-    }
-  }
-  SDL_SetWindowIcon(window, surface);
-  SDL_FreeSurface(surface);
-}
-
-// A renderer that rasterises on the CPU (SDL's own, or OpenGL through a
-// software rasteriser such as llvmpipe) scales the whole picture for every
-// frame; writing the window's surface costs only the changed pixels.
-bool software_renderer(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
-  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
-  if (info.name && std::strncmp(info.name, "opengl", 6) == 0) {
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    const auto* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
-    if (!name) return false;
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
-      if (std::strstr(name, soft)) return true;
-  }
-  return false;
 }
 
 // VEXDRAL_WINDOW_STATS=1: the window says how often it woke and showed a
@@ -158,75 +111,24 @@ int SdlBackend::open_screen(std::string* why) {
     return grOk;
   }
   if (!video_) {
-    if (!sdl::load(why)) return grNotDetected;
-    // Ctrl-C in the terminal keeps ending the program at once.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      if (why) *why = SDL_GetError();
-      return grNotDetected;
-    }
-    // Without a display SDL falls back to drivers that show nobody anything;
-    // take one only when the user asked for it by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(asked && std::strcmp(asked, driver) == 0)) {
-      if (why) *why = "no display to open a window on";
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return grNotDetected;
-    }
+    if (!sdl_video::start(why)) return grNotDetected;
     video_ = true;
   }
-  // The window: the scale asked for, at most the largest that fits the
-  // screen's usable area; as large as fits when none was asked for.
-  int fits = 1;
-  SDL_Rect r;
-  if (SDL_GetDisplayUsableBounds(0, &r) == 0) fits = std::max(1, std::min(r.w / W, r.h / H));
-  const int scale = settings_.scale > 0 ? std::min(settings_.scale, fits) : fits;
-  settings_.scale = scale;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
-  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("VEXDRAL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
-                             H * scale, flags);
-  if (window_) {
-    SDL_SetWindowMinimumSize(window_, W, H);
-    set_window_icon(window_);
-  }
-  // Frames go through a renderer where it draws on the graphics card, and
-  // straight into the window's surface where it would draw on the CPU.
-  const char* way = SDL_getenv("VEXDRAL_PRESENT");
-  const bool surface_asked = way && std::strcmp(way, "surface") == 0;
-  const bool renderer_asked = way && std::strcmp(way, "renderer") == 0;
-  if (window_ && !surface_asked) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ && !renderer_asked && software_renderer(renderer_)) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
-  if (window_ && !renderer_ && !renderer_asked) {
-    // The window system's own image of the window, not one made by a renderer.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    surface_ = SDL_GetWindowSurface(window_) != nullptr &&
-               SDL_GetWindowSurface(window_)->format->BytesPerPixel == 4;
-  }
-  if (window_ && !renderer_ && !surface_)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 W, H);
-  if (!texture_ && !surface_) {
-    if (why) *why = SDL_GetError();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+  window_ = sdl_video::open_window(&settings_.scale, settings_.fullscreen);
+  sdl_video::Presenter presenter;
+  if (!sdl_video::choose_presenter(window_, &presenter, why)) {
     if (window_) SDL_DestroyWindow(window_);
-    renderer_ = nullptr;
     window_ = nullptr;
     return grNotDetected;
   }
+  renderer_ = presenter.renderer;
+  texture_ = presenter.texture;
+  surface_ = presenter.surface;
   if (stats_wanted()) std::signal(SIGUSR1, ask_stats);
   // The driver's pointer is drawn into the picture; the host's stays away.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  set_shift_state(bios_shift_state(SDL_GetModState()));
+  set_shift_state(sdl_keys::bios_shift_state(SDL_GetModState()));
   present_if_changed(true);
   return grOk;
 }
@@ -264,28 +166,10 @@ void SdlBackend::present_if_changed(bool force) {
   const bool whole = force || dirty_ || !shown_ || graph != graph_ || !graph;
   const ScreenRect drawn = framebuffer_take_damage();
   const ScreenRect pointer = pointer_rect();
-  ScreenRect parts[3];
-  int n = 0;
-  if (whole) {
-    parts[n++] = ScreenRect{0, 0, W - 1, H - 1};
-  } else {
-    auto add = [&](const ScreenRect& r) {
-      if (r.empty()) return;
-      for (int i = 0; i < n; ++i) {
-        ScreenRect& p = parts[i];
-        if (r.x1 <= p.x2 + 1 && p.x1 <= r.x2 + 1 && r.y1 <= p.y2 + 1 && p.y1 <= r.y2 + 1) {
-          p = {std::min(p.x1, r.x1), std::min(p.y1, r.y1), std::max(p.x2, r.x2), std::max(p.y2, r.y2)};
-          return;
-        }
-      }
-      parts[n++] = r;
-    };
-    add(drawn);
-    if (mouse_gen_ != mouse_generation()) {
-      add(pointer_shown_);
-      add(pointer);
-    }
-  }
+  ScreenRect parts[kMostFrameParts];
+  const int n = whole ? whole_screen(parts)
+                      : changed_parts(drawn, mouse_gen_ != mouse_generation(), pointer_shown_,
+                                      pointer, parts);
   graph_ = graph;
   fb_gen_ = framebuffergeneration();
   mouse_gen_ = mouse_generation();
@@ -303,23 +187,27 @@ void SdlBackend::present_if_changed(bool force) {
       return;
     }
   } else {
-    for (int i = 0; i < n; ++i) {
-      const ScreenRect& p = parts[i];
-      const SDL_Rect r{p.x1, p.y1, p.x2 - p.x1 + 1, p.y2 - p.y1 + 1};
-      SDL_UpdateTexture(texture_, &r, pixels_.data() + p.y1 * W + p.x1,
-                        W * static_cast<int>(sizeof(uint32_t)));
-    }
-    int ow = W, oh = H;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    const PictureFit fit = fit_picture(ow, oh);
-    const SDL_Rect dest{fit.left, fit.top, W * fit.scale, H * fit.scale};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
+    present_to_renderer(parts, n);
   }
   last_present_ = steady_ms();
   stat_frames = ++frames_;
+}
+
+void SdlBackend::present_to_renderer(const ScreenRect* parts, int n) {
+  for (int i = 0; i < n; ++i) {
+    const ScreenRect& p = parts[i];
+    const SDL_Rect r{p.x1, p.y1, p.x2 - p.x1 + 1, p.y2 - p.y1 + 1};
+    SDL_UpdateTexture(texture_, &r, pixels_.data() + p.y1 * W + p.x1,
+                      W * static_cast<int>(sizeof(uint32_t)));
+  }
+  int ow = W, oh = H;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  const PictureFit fit = fit_picture(ow, oh);
+  const SDL_Rect dest{fit.left, fit.top, W * fit.scale, H * fit.scale};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  SDL_RenderPresent(renderer_);
 }
 
 bool SdlBackend::present_to_surface(const ScreenRect* parts, int n, bool whole) {
@@ -338,7 +226,7 @@ bool SdlBackend::present_to_surface(const ScreenRect* parts, int n, bool whole) 
   };
   auto* base = static_cast<uint8_t*>(surface->pixels);
   const int pitch = surface->pitch;
-  SDL_Rect shown[3];
+  SDL_Rect shown[kMostFrameParts];
   if (whole) SDL_FillRect(surface, nullptr, colour(0));
   for (int i = 0; i < n; ++i) {
     const ScreenRect& p = parts[i];
@@ -363,109 +251,6 @@ bool SdlBackend::present_to_surface(const ScreenRect* parts, int n, bool whole) 
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) return SDL_UpdateWindowSurface(window_) == 0;
   return SDL_UpdateWindowSurfaceRects(window_, shown, n) == 0;
-}
-
-int SdlBackend::bios_shift_state(int mods) {
-  int s = 0;
-  if (mods & KMOD_RSHIFT) s |= 1;
-  if (mods & KMOD_LSHIFT) s |= 2;
-  if (mods & KMOD_CTRL) s |= 4;
-  if (mods & KMOD_ALT) s |= 8;
-  return s;
-}
-
-int SdlBackend::dos_key_code(int key, int mods) {
-  const bool shift = (mods & KMOD_SHIFT) != 0;
-  const bool ctrl = (mods & KMOD_CTRL) != 0;
-  const bool alt = (mods & (KMOD_ALT | KMOD_MODE)) != 0;
-  const bool num = (mods & KMOD_NUM) != 0;
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return 13;
-    case SDLK_ESCAPE:
-      return 27;
-    case SDLK_BACKSPACE:
-      return 8;
-    case SDLK_TAB:
-      return shift ? ext(15) : 9;
-    case SDLK_UP:
-      return ext(kScanUp);
-    case SDLK_DOWN:
-      return ext(kScanDown);
-    case SDLK_LEFT:
-      return ext(kScanLeft);
-    case SDLK_RIGHT:
-      return ext(kScanRight);
-    case SDLK_HOME:
-      return ext(71);
-    case SDLK_END:
-      return ext(79);
-    case SDLK_PAGEUP:
-      return ext(73);
-    case SDLK_PAGEDOWN:
-      return ext(81);
-    case SDLK_INSERT:
-      return ext(82);
-    case SDLK_DELETE:
-      return ext(83);
-    case SDLK_F11:
-      return ext(133);
-    case SDLK_F12:
-      return ext(134);
-    case SDLK_KP_PERIOD:
-      return num ? 0 : ext(83);  // with NumLock the text input gives the point
-    default:
-      break;
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return ext(kScanF1 + (key - SDLK_F1));
-  // The keypad's digits are text with NumLock, cursor keys without.
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
-    static const int kPad[9] = {79, 80, 81, 75, 0, 77, 71, 72, 73};
-    const int scan = kPad[key - SDLK_KP_1];
-    return num || scan == 0 ? 0 : ext(scan);
-  }
-  if (key == SDLK_KP_0) return num ? 0 : ext(82);
-  // Ctrl with a letter is a control code, as on a DOS keyboard; the text
-  // input gives nothing for it. Ctrl with Alt is AltGr on some systems, which
-  // gives text.
-  if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) return key - SDLK_a + 1;
-  return 0;
-}
-
-std::vector<int> SdlBackend::dos_text_codes(const char* utf8) {
-  std::vector<int> codes;
-  if (!utf8) return codes;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p) {
-    uint32_t u = *p;
-    int more = 0;
-    if (u >= 0xf0 && u < 0xf8) {
-      u &= 0x07;
-      more = 3;
-    } else if (u >= 0xe0) {
-      u &= 0x0f;
-      more = 2;
-    } else if (u >= 0xc0) {
-      u &= 0x1f;
-      more = 1;
-    } else if (u >= 0x80) {
-      ++p;  // a stray continuation byte
-      continue;
-    }
-    ++p;
-    bool whole = true;
-    for (int i = 0; i < more; ++i, ++p) {
-      if ((*p & 0xc0) != 0x80) {
-        whole = false;
-        break;
-      }
-      u = (u << 6) | (*p & 0x3f);
-    }
-    if (!whole) continue;
-    if (const int code = cp437_of(u)) codes.push_back(code);
-  }
-  return codes;
 }
 
 PictureFit SdlBackend::fit_picture(int w, int h) {
@@ -546,20 +331,20 @@ void SdlBackend::handle(const SDL_Event& e) {
     }
     case SDL_KEYDOWN: {
       const int mods = e.key.keysym.mod;
-      set_shift_state(bios_shift_state(mods));
+      set_shift_state(sdl_keys::bios_shift_state(mods));
       const int key = e.key.keysym.sym;
       if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mods & KMOD_ALT)) {
         if (!e.key.repeat) toggle_fullscreen();
         break;  // not a key for the system
       }
-      if (const int code = dos_key_code(key, mods)) key_input(code);
+      if (const int code = sdl_keys::dos_key_code(key, mods)) key_input(code);
       break;
     }
     case SDL_TEXTINPUT:
-      for (int code : dos_text_codes(e.text.text)) key_input(code);
+      for (int code : sdl_keys::dos_text_codes(e.text.text)) key_input(code);
       break;
     case SDL_KEYUP:
-      set_shift_state(bios_shift_state(e.key.keysym.mod));
+      set_shift_state(sdl_keys::bios_shift_state(e.key.keysym.mod));
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !settings_.fullscreen &&
@@ -645,8 +430,6 @@ void SdlBackend::wait(uint64_t until) {
   stat_wakeups = wakeups_;
   if (due_for_present() == 0) present_if_changed();
 }
-
-void SdlBackend::idle(unsigned max_ms) { wait(steady_ms() + std::max(1u, max_ms)); }
 
 void SdlBackend::sleep(unsigned ms) {
   const uint64_t deadline = steady_ms() + ms;

@@ -53,11 +53,8 @@ class SdlBackend : public Backend {
   uint64_t now_ms() override;
   uint64_t time_of_day_ms() override;
   void pump() override;
-  // Waits for input at most max_ms.
-  void idle(unsigned max_ms) override;
   // Sleeps until input or the deadline; what changed is shown at most once a
   // frame (16 ms), so a pending frame ends the sleep too.
-  bool waits_on_deadlines() const override { return true; }
   void wait(uint64_t until) override;
   void sleep(unsigned ms) override;
   // A person sees the window once it is open.
@@ -76,17 +73,6 @@ class SdlBackend : public Backend {
   static PictureFit fit_picture(int w, int h);
   // A point of the window as a point of the picture, clamped to its edges.
   static void window_to_picture(const PictureFit& fit, int wx, int wy, int* x, int* y);
-  // The DOS key code of a named key (0 for a key that gives text, or none):
-  // Enter, Escape, Backspace, Tab, arrows, F1-F12, Home, End, PgUp, PgDn,
-  // Ins, Del, the keypad's without NumLock, Ctrl with a letter. `mods` are
-  // SDL key modifiers.
-  static int dos_key_code(int sdl_keycode, int mods);
-  // The DOS codes of the text of a text input event (UTF-8): each character
-  // of code page 437 as its code; anything else, and control characters,
-  // dropped.
-  static std::vector<int> dos_text_codes(const char* utf8);
-  // The BIOS shift state for SDL key modifiers.
-  static int bios_shift_state(int mods);
 
  private:
   void handle(const SDL_Event& e);
@@ -98,6 +84,9 @@ class SdlBackend : public Backend {
   // Writes the parts of the picture into the window's surface, scaled, and
   // shows them; false when the window has no surface to write.
   bool present_to_surface(const ScreenRect* parts, int n, bool whole);
+  // Copies the parts of the picture into the renderer's texture and shows
+  // the picture scaled.
+  void present_to_renderer(const ScreenRect* parts, int n);
   // 0 when a change waits and a frame may be shown now; the time of the next
   // frame when one waits; kNoDeadline when nothing changed.
   uint64_t due_for_present();

@@ -1,6 +1,7 @@
 // The system's global objects on a backend that never waits, for benchmarks.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/machine.h"
 #include "screen/tdisplay.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 
 namespace bench {
@@ -20,7 +22,10 @@ class NullBackend : public platform::Backend {
   uint64_t now_ms() override { return clock; }
   uint64_t time_of_day_ms() override { return clock; }
   void pump() override {}
-  void idle(unsigned ms) override { clock += ms; }
+  // The clock steps to the deadline, at most kIdleWaitMs and at least 1 ms.
+  void wait(uint64_t until) override {
+    clock = std::max(clock + 1, std::min(until, clock + platform::kIdleWaitMs));
+  }
   void sleep(unsigned ms) override { clock += ms; }
   uint64_t clock = 0;
 };

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_system.h"
@@ -91,6 +92,10 @@ int listing(int files) {
     if (fd < 0) return 2;
     close(fd);
   }
+  // A listing read within a moment of the directory's last change is read
+  // again at the next look (the change time's grain is coarse): the cached
+  // figure is of a directory that has settled.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int code = 0;
   {
     bench::SystemOnNullBackend s;

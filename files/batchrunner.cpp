@@ -232,22 +232,20 @@ void TFileMan::AdjustBatchFileList(int place, const char* BFName) {
 
 void TFileMan::ShowBatchFileList() {
   EraseBatchFileList();
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(Display.FColor1);
   for (int i = 0; i < kSlots; i++) {
     if (!BatchFileList[i].BatchFileName.empty()) {
       outtextxy(SlotTextX(i), SlotY(i), BatchFileList[i].BatchFileName);
     }
   }
-  mouse.Show();
 }
 
 void TFileMan::EraseBatchFileList() {
-  mouse.Hide();
+  PointerHidden hidden;
   setfillstyle(SOLID_FILL, Display.MColor2);
   for (int j = 1; j <= kRows; j++) {
     bar(289, 70 + 12 * j, 398, 78 + 12 * j);
     bar(434, 70 + 12 * j, 550, 78 + 12 * j);
   }
-  mouse.Show();
 }

@@ -8,6 +8,7 @@
 #include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -77,7 +78,7 @@ void TFileMan::PaintFileWindow() {
 }
 
 void TFileMan::ShowDrives(unsigned Drives) {
-  mouse.Hide();
+  PointerHidden hidden;
   for (unsigned n = 1; n <= Drives && n <= 8; ++n) {
     const char letter[3] = {static_cast<char>('A' + n - 1), ':', '\0'};
     const int x = 16 + 30 * static_cast<int>(n - 1);
@@ -86,18 +87,16 @@ void TFileMan::ShowDrives(unsigned Drives) {
     setcolor(Display.FColor5);
     outtextxy(x, 65, letter);
   }
-  mouse.Show();
 }
 
 void TFileMan::ShowPath(const char* CPath) {
   std::string shown = CPath != nullptr ? CPath : "";
   if (shown.size() > 28) shown = shown.substr(0, 14) + "..." + shown.substr(shown.size() - 12);
-  mouse.Hide();
+  PointerHidden hidden;
   setfillstyle(SOLID_FILL, Display.FColor2);
   bar(12, 76, 248, 86);
   setcolor(Display.FColor5);
   outtextxy(16, 78, shown.c_str());
-  mouse.Show();
 }
 
 void TFileMan::ReadDirectory() {
@@ -136,17 +135,13 @@ void TFileMan::ReadDirectory() {
 }
 
 void TFileMan::ShowArrows() {
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(Display.FColor2);
   outtextxy(16, 387, kArrows);
-  mouse.Show();
 }
 
 void TFileMan::EraseArrows() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, 0);
-  bar(12, 384, 247, 397);
-  mouse.Show();
+  formkit::FillBox(12, 384, 247, 397, 0);
 }
 
 void TFileMan::CopyPageToWindow(int PageNumber) {
@@ -165,16 +160,12 @@ void TFileMan::CopyPageToWindow(int PageNumber) {
 }
 
 void TFileMan::ShowWindowList() {
-  mouse.Hide();
+  PointerHidden hidden;
   for (int i = 0; i < kPageEntries; ++i) DrawEntry(i, Display.FColor1);
-  mouse.Show();
 }
 
 void TFileMan::EraseWindowList() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, 0);
-  bar(12, 92, 247, 382);
-  mouse.Show();
+  formkit::FillBox(12, 92, 247, 382, 0);
 }
 
 int TFileMan::ReturnSelected() {
@@ -188,16 +179,14 @@ int TFileMan::ReturnSelected() {
 
 void TFileMan::HighlightFile() {
   if (CurrentFile < 0 || CurrentFile >= kPageEntries) return;
-  mouse.Hide();
+  PointerHidden hidden;
   DrawEntry(CurrentFile, 15);
-  mouse.Show();
 }
 
 void TFileMan::UnhighlightFile() {
   if (CurrentFile < 0 || CurrentFile >= kPageEntries) return;
-  mouse.Hide();
+  PointerHidden hidden;
   DrawEntry(CurrentFile, Display.FColor1);
-  mouse.Show();
 }
 
 int TFileMan::WindowControls() {
@@ -291,8 +280,5 @@ int TFileMan::GetFileMask() {
 }
 
 void TFileMan::EraseFileMask() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, Display.MColor2);
-  bar(89, 122, 189, 133);
-  mouse.Show();
+  formkit::FillBox(89, 122, 189, 133, Display.MColor2);
 }

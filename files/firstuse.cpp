@@ -8,6 +8,7 @@
 #include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/batch.h"
 #include "platform/console.h"
@@ -31,10 +32,9 @@ constexpr int kPathBoxChars = 53;
 // Draws a path in its box: as much of it as the box holds.
 void DrawPath(int y, const char* path) {
   FixedString<kPathBoxChars + 1> shown = path;
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(Display.MColor1);
   outtextxy(114, y, shown);
-  mouse.Show();
 }
 
 // A typed path that names its drive and starts at that drive's root is kept
@@ -184,10 +184,7 @@ void TFileMan::ShowPOVExePath() {
 }
 
 void TFileMan::ErasePOVExePath() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, Display.MColor2);
-  bar(112, 142, 543, 153);
-  mouse.Show();
+  formkit::FillBox(112, 142, 543, 153, Display.MColor2);
 }
 
 void TFileMan::ShowVexdralPath() {
@@ -196,10 +193,7 @@ void TFileMan::ShowVexdralPath() {
 }
 
 void TFileMan::EraseVexdralPath() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, Display.MColor2);
-  bar(112, 182, 543, 193);
-  mouse.Show();
+  formkit::FillBox(112, 182, 543, 193, Display.MColor2);
 }
 
 void TFileMan::SaveStartBat() {

@@ -8,6 +8,7 @@
 #include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -150,17 +151,13 @@ void TFileMan::ChangeSavePath() {
 
 void TFileMan::ShowSavePath() {
   EraseSavePath();
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(Display.FColor4);
   settextjustify(RIGHT_TEXT, TOP_TEXT);
   outtextxy(427, 184, LibraryPathsFileName);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  mouse.Show();
 }
 
 void TFileMan::EraseSavePath() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, Display.MColor2);
-  bar(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom);
-  mouse.Show();
+  formkit::FillBox(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, Display.MColor2);
 }

@@ -14,11 +14,6 @@
 
 using namespace platform;
 
-BFL BatchFileList[50];
-int16_t NumOfBatchFiles = 0;
-FL FileList[kMaxListing];
-FL WindowList[kPageEntries];
-
 TFileMan::TFileMan()
     : CFGVersion(0),
       DefaultOutput(1),
@@ -39,10 +34,6 @@ TFileMan::TFileMan()
       CurrentDriveStr{'\0', ':', '\0'},
       BackSlashStr{'\\', '\0'},
       LibraryPathsFileName("DEFAULT.PTH") {
-  for (BFL& b : BatchFileList) b.BatchFileName.clear();
-  NumOfBatchFiles = 0;
-  for (FL& f : FileList) f.FileName.clear();
-  for (FL& f : WindowList) f.FileName.clear();
   CurrentPath = filework::TakeBuffer(100);
 }
 

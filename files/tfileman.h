@@ -9,8 +9,8 @@
 struct BFL {
   FixedString<13> BatchFileName;
 };
-extern BFL BatchFileList[50];
-extern int16_t NumOfBatchFiles;
+extern BFL (&BatchFileList)[50];
+extern int16_t& NumOfBatchFiles;
 
 // One entry of the file window's listing: a file's 8.3 name, or a directory
 // written as "<", its name, "\" when the name holds a point, and ">". A
@@ -21,8 +21,8 @@ struct FL {
 };
 constexpr int kMaxListing = 500;  // entries of the listing
 constexpr int kPageEntries = 48;  // entries of one page of the window
-extern FL FileList[kMaxListing];  // the whole listing of the current directory
-extern FL WindowList[kPageEntries];  // the page shown
+extern FL (&FileList)[kMaxListing];  // the whole listing of the current directory
+extern FL (&WindowList)[kPageEntries];  // the page shown
 
 class TFileMan {
  public:

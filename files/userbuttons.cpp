@@ -74,14 +74,13 @@ void RunUser(int k) {
 
 // Clears a field with a bar in MColor2 and writes its text in MColor1.
 void ShowField(const TField& f, const char* Text) {
-  mouse.Hide();
+  PointerHidden hidden;
   setfillstyle(SOLID_FILL, Display.MColor2);
   bar(f.Left + 2, f.Top + 2, f.Right - 2, f.Bottom - 2);
   if (Text != nullptr) {
     setcolor(Display.MColor1);
     outtextxy(f.Left + 4, f.Top + 4, Text);
   }
-  mouse.Show();
 }
 
 // The typed entry of one field: the entry replaces `Value` when it is

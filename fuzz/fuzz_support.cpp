@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "files/tfileman.h"
 #include "screen/tdisplay.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 
 namespace fuzzsupport {
@@ -34,7 +35,7 @@ class NobodyBackend : public platform::Backend {
   uint64_t now_ms() override { return clock_; }
   uint64_t time_of_day_ms() override { return 12 * 3600000ull + clock_; }
   void pump() override {}
-  void idle(unsigned) override { throw platform::ExitRequest{99}; }
+  void wait(uint64_t) override { throw platform::ExitRequest{99}; }
   void sleep(unsigned ms) override { clock_ += ms; }
 
  private:

@@ -2,6 +2,7 @@
 #include "help/thelp.h"
 
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "platform/graphics.h"
 #include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
@@ -54,10 +55,7 @@ void THelp::DoChoice() {
   OK.Show();
   Window.Ruling(103, 150, 540, d.MColor4);
   Window.Ruling(103, 352, 540, d.MColor4);
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, 0);
-  bar(123, 163, 522, 339);
-  mouse.Show();
+  formkit::FillBox(123, 163, 522, 339, 0);
   Window.Title(200, 138, "ON-LINE HELP FOR VEXDRAL");
   Window.Text(128, 168, topic->Title, d.MColor1);
   for (int k = 0; k < 10 && topic->Lines[k] != nullptr; k++)

@@ -7,7 +7,7 @@
 
 class THelp {
  public:
-  int32_t HChoice;  // the topic of the last click; 0 for none
+  int32_t HChoice = 0;  // the topic of the last click; 0 for none
 
   void MainHelpLoop();  // the help mode, until a right click
   void DoHelp();        // the topic under the last left press, and its window

@@ -148,10 +148,8 @@ void wait_until(int64_t until, Stopping& stop, bool through) {
     if (now >= until || (!through && stop.asked())) return;
     const int64_t left = until - now;
     Backend* b = backend();
-    if (b && interactive() && b->waits_on_deadlines()) {
-      b->wait(b->now_ms() + static_cast<uint64_t>(left));
-    } else if (b && interactive()) {
-      b->idle(static_cast<unsigned>(std::min<int64_t>(left, 100)));
+    if (b && interactive()) {
+      b->wait(b->now_ms() + static_cast<uint64_t>(left));  // may end sooner: looked at again
     } else {
       poll(nullptr, 0, static_cast<int>(std::min<int64_t>(left, 60000)));
       pump();

@@ -195,17 +195,17 @@ const std::vector<PovSwitch>& pov_switch_table() {
       {'+', "FD", V::kNone, A::kFormatToPpm, "POV-Ray 3.7 writes no dump files"},
       {'+', "FR", V::kNone, A::kFormatToPpm, "POV-Ray 3.7 writes no raw files"},
       {'+', "F", V::kFormat, A::kFormat, "POV-Ray 3.7 has no system format here"},
-      {'-', "F", V::kNone, A::kPass, ""},
+      {'-', "F", V::kNone, A::kNoPicture, ""},
       {'+', "O", V::kPath, A::kOutput, ""},
-      {'+', "W", V::kWhole, A::kPass, ""},
+      {'+', "W", V::kWhole, A::kWidth, ""},
       {'+', "WT", V::kWhole, A::kPass, ""},
-      {'+', "H", V::kWhole, A::kPass, ""},
-      {'-', "D", V::kNone, A::kPass, ""},
+      {'+', "H", V::kWhole, A::kHeight, ""},
+      {'-', "D", V::kNone, A::kDisplayOff, ""},
       {'+', "D", V::kDisplayCodes, A::kDisplay, "no window to show the render in"},
       {'+', "V", V::kNone, A::kPass, ""},
       {'-', "V", V::kNone, A::kPass, ""},
-      {'+', "C", V::kNone, A::kPass, ""},
-      {'-', "C", V::kNone, A::kPass, ""},
+      {'+', "C", V::kNone, A::kContinue, ""},
+      {'-', "C", V::kNone, A::kContinue, ""},
       {'+', "P", V::kNone, A::kPause, "nobody to press a key at the end"},
       {'-', "P", V::kNone, A::kPass, ""},
       {'+', "X", V::kNone, A::kAbortOnKey, ""},
@@ -261,211 +261,288 @@ std::string pov_work_name(const std::string& picture) {
   return name;
 }
 
-PovTranslation pov_translate(const std::vector<std::string>& switches, const PovPlace& place) {
-  PovTranslation t;
-  auto host_path = [&](const std::string& dos) {
-    return place.host_path ? place.host_path(dos) : dos_host_path(dos.c_str());
-  };
-  auto picture_path = [&](const std::string& dos, std::string* refused) {
-    return place.picture_path ? place.picture_path(dos, refused) : pov_picture_path(dos, refused);
-  };
-  auto note = [&](const std::string& text) { t.notes.push_back(kSaid + text); };
-  auto changed = [&](const std::string& from, const std::string& to, const char* why) {
-    note(from + " is now " + to + ": " + why);
-  };
-  const bool show = place.show_window;
+namespace {
 
-  // What the whole line decides: the picture's size, type and name.
-  std::vector<Matched> matched;
+// What the whole line decides before any switch is translated: the picture's
+// size (for the windows), whether a picture is written and of which type,
+// which +O names it (POV-Ray takes the last), and whether a display switch
+// is there.
+struct LineFacts {
   long height = 0, width = 0;
   bool display_given = false;
   bool output_on = true;  // POV-Ray 3.7 writes a picture unless told not to
   char type = 'T';
-  std::size_t last_output = switches.size();
-  for (std::size_t i = 0; i < switches.size(); ++i) {
-    matched.push_back(match(switches[i]));
-    const Matched& m = matched.back();
-    if (!m.row || !m.fits) continue;
-    const std::string key = std::string(1, m.row->sign) + m.row->key;
-    if (key == "+H") height = std::strtol(m.value.c_str(), nullptr, 10);
-    if (key == "+W") width = std::strtol(m.value.c_str(), nullptr, 10);
-    if (key == "-F") output_on = false;
-    if (key == "+F") {
-      output_on = true;
-      if (!m.value.empty()) type = upper(m.value[0]);
-      if (type == 'S') type = 'N';
+  std::size_t last_output = 0;
+};
+
+// What one switch of the line, number i, decides for the whole line; the
+// run's +C and +X go straight into the translation.
+void note_fact(const Matched& m, std::size_t i, LineFacts* f, PovTranslation* t) {
+  switch (m.row->action) {
+    case PovAction::kHeight:
+      f->height = std::strtol(m.value.c_str(), nullptr, 10);
+      break;
+    case PovAction::kWidth:
+      f->width = std::strtol(m.value.c_str(), nullptr, 10);
+      break;
+    case PovAction::kNoPicture:
+      f->output_on = false;
+      break;
+    case PovAction::kFormat:
+      f->output_on = true;
+      if (!m.value.empty()) f->type = upper(m.value[0]);
+      if (f->type == 'S') f->type = 'N';
+      break;
+    case PovAction::kFormatToPpm:
+      f->output_on = true;
+      f->type = 'P';
+      break;
+    case PovAction::kDisplay:
+    case PovAction::kDisplayOff:
+      f->display_given = true;
+      break;
+    case PovAction::kContinue:
+      t->continue_trace = m.row->sign == '+';
+      break;
+    case PovAction::kAbortOnKey:
+      t->abort_on_key = m.row->sign == '+';
+      break;
+    case PovAction::kOutput:
+      f->last_output = i;
+      break;
+    default:
+      break;
+  }
+}
+
+// Translates the switches of one line, one at a time, by their action.
+class Translator {
+ public:
+  Translator(const PovPlace& place, const LineFacts& facts, PovTranslation* t)
+      : place_(place), facts_(facts), t_(*t) {}
+
+  // Switch number i of the line, as it was matched against the table.
+  void Switch(std::size_t i, const std::string& token, const Matched& m) {
+    if (!m.row) {
+      Note(token + " left out: no switch of POV-Ray 1.0 or 2.0 that POV-Ray 3.7 takes");
+      return;
     }
-    if (m.row->action == PovAction::kFormatToPpm) {
-      output_on = true;
-      type = 'P';
+    if (!m.fits) {
+      Note(token + " left out: POV-Ray 3.7 would not understand its value");
+      return;
     }
-    if (key == "+D" || key == "-D") display_given = true;
-    if (key == "+C") t.continue_trace = true;
-    if (key == "-C") t.continue_trace = false;
-    if (m.row->action == PovAction::kAbortOnKey) t.abort_on_key = m.row->sign == '+';
-    if (m.row->action == PovAction::kOutput) last_output = i;
+    const long number = std::strtol(m.value.c_str(), nullptr, 10);
+    switch (m.row->action) {
+      case PovAction::kPass:
+      case PovAction::kWidth:
+      case PovAction::kHeight:
+      case PovAction::kNoPicture:
+      case PovAction::kContinue:
+      case PovAction::kDisplayOff:
+      case PovAction::kAbortOnKey:
+        t_.args.push_back(token);
+        break;
+      case PovAction::kScene:
+        Scene(m);
+        break;
+      case PovAction::kLibrary:
+        Library(token, m);
+        break;
+      case PovAction::kOutput:
+        Output(i, token, m);
+        break;
+      case PovAction::kFormat:
+        Format(token, m);
+        break;
+      case PovAction::kFormatToPpm:
+        Changed(token, "+FP", m.row->why);
+        Note("the picture is a PPM picture under the name the form shows");
+        t_.args.push_back("+FP");
+        break;
+      case PovAction::kThreshold:
+        Threshold(token, m);
+        break;
+      case PovAction::kLineStart:
+      case PovAction::kRowStart:
+        Start(token, "+SR", number, facts_.height, m.row->why);
+        break;
+      case PovAction::kColStart:
+        Start(token, "+SC", number, facts_.width, m.row->why);
+        break;
+      case PovAction::kLineEnd:
+      case PovAction::kRowEnd:
+        End(token, "+ER", number, facts_.height, m.row->why);
+        break;
+      case PovAction::kColEnd:
+        End(token, "+EC", number, facts_.width, m.row->why);
+        break;
+      case PovAction::kDisplay:
+      case PovAction::kPause:
+        DisplayOrPause(token, m);
+        break;
+      case PovAction::kDrop:
+        Note(token + " left out: " + m.row->why);
+        break;
+    }
+  }
+
+ private:
+  void Note(const std::string& text) { t_.notes.push_back(kSaid + text); }
+  void Changed(const std::string& from, const std::string& to, const char* why) {
+    Note(from + " is now " + to + ": " + why);
+  }
+  std::string HostPath(const std::string& dos) const {
+    return place_.host_path ? place_.host_path(dos) : dos_host_path(dos.c_str());
+  }
+  std::string PicturePath(const std::string& dos, std::string* refused) const {
+    return place_.picture_path ? place_.picture_path(dos, refused)
+                               : pov_picture_path(dos, refused);
+  }
+
+  void Scene(const Matched& m) {
+    const std::string host = HostPath(m.value);
+    if (host.empty() || path_arg(host).empty()) {
+      t_.error = std::string(kSaid) + "the scene file " + m.value + " cannot be reached.";
+      return;
+    }
+    t_.args.push_back("+I" + path_arg(host));
+    t_.scene = host;
+    t_.scene_dos = m.value;
+  }
+
+  void Library(const std::string& token, const Matched& m) {
+    const std::string host = HostPath(m.value);
+    if (host.empty() || path_arg(host).empty()) {
+      Note(token + " left out: the directory cannot be reached");
+      return;
+    }
+    t_.args.push_back("+L" + path_arg(host));
+    t_.libraries.push_back(host);
+    t_.libraries_dos.push_back(m.value);
+  }
+
+  // POV-Ray takes the last +O; it writes the picture in its own directory,
+  // under a name that ends in its extension (it would add one otherwise),
+  // and the picture is moved to its place afterwards.
+  void Output(std::size_t i, const std::string& token, const Matched& m) {
+    if (i != facts_.last_output) {
+      Note(token + " left out: a later +O names the picture");
+      return;
+    }
+    if (!facts_.output_on) {
+      Note(token + " left out: -F writes no picture");
+      return;
+    }
+    std::string refused;
+    const std::string host = PicturePath(m.value, &refused);
+    if (!refused.empty()) {
+      t_.error = std::string(kSaid) + "the picture " + m.value + " " + refused +
+                 "; nothing is rendered.";
+      return;
+    }
+    const std::string written =
+        common::join_path(place_.picture_dir, pov_work_name(host) + extension_of(facts_.type));
+    if (host.empty() || path_arg(written).empty()) {
+      Note(token + " left out: its directory cannot be reached; no picture is written");
+      t_.args.push_back("-F");
+      return;
+    }
+    t_.picture = host;
+    t_.picture_dos = m.value;
+    t_.written = written;
+    t_.args.push_back("+O" + path_arg(written));
+  }
+
+  void Format(const std::string& token, const Matched& m) {
+    if (m.value.empty() || upper(m.value[0]) != 'S') {
+      t_.args.push_back(token);
+      return;
+    }
+    const std::string to = token.substr(0, 2) + "N" + m.value.substr(1);
+    Changed(token, to, m.row->why);
+    Note("the picture is a PNG picture under the name the form shows");
+    t_.args.push_back(to);
+  }
+
+  void Threshold(const std::string& token, const Matched& m) {
+    if (m.value.empty()) {
+      t_.args.push_back(token);
+      return;
+    }
+    const bool over = std::strtod(m.value.c_str(), nullptr) > 1.0;
+    const std::string to = "+A0" + (over ? std::string("1.0") : m.value);
+    Changed(token, to, over ? "POV-Ray 3.7 takes thresholds up to 1" : m.row->why);
+    t_.args.push_back(to);
   }
 
   // A window's first row or column: counted from 1 in POV-Ray 3.7.
-  auto start = [&](const std::string& token, const char* key, long value, long size,
-                   const char* why) {
+  void Start(const std::string& token, const char* key, long value, long size, const char* why) {
     if (size > 0 && value > size - 1) value = size - 1;
     // A number too large for a long came as the largest one: it stays so.
     const long first = value < std::numeric_limits<long>::max() ? value + 1 : value;
     const std::string to = std::string(key) + std::to_string(first);
-    changed(token, to, why);
-    t.args.push_back(to);
-  };
+    Changed(token, to, why);
+    t_.args.push_back(to);
+  }
+
   // A window's end: the last row or column counted from 1, as the old
   // switches give it, but 1 alone is a fraction to POV-Ray 3.7 (the whole
   // height), so the first row is asked for as a fraction of the size.
-  auto end = [&](const std::string& token, const char* key, long value, long size,
-                 const char* why) {
+  void End(const std::string& token, const char* key, long value, long size, const char* why) {
     if (size > 0 && value > size) value = size;
     if (value < 1) value = 1;
     std::string to = std::string(key) + std::to_string(value);
     if (value == 1 && size > 1)
       to = std::string(key) + fraction_text(1.5 / static_cast<double>(size));
-    if (to != token) changed(token, to, why);
-    t.args.push_back(to);
-  };
-
-  for (std::size_t i = 0; i < switches.size(); ++i) {
-    const std::string& token = switches[i];
-    const Matched& m = matched[i];
-    if (!m.row) {
-      note(token + " left out: no switch of POV-Ray 1.0 or 2.0 that POV-Ray 3.7 takes");
-      continue;
-    }
-    if (!m.fits) {
-      note(token + " left out: POV-Ray 3.7 would not understand its value");
-      continue;
-    }
-    const long number = std::strtol(m.value.c_str(), nullptr, 10);
-    switch (m.row->action) {
-      case PovAction::kPass:
-      case PovAction::kAbortOnKey:
-        t.args.push_back(token);
-        break;
-      case PovAction::kScene: {
-        const std::string host = host_path(m.value);
-        if (host.empty() || path_arg(host).empty()) {
-          t.error = std::string(kSaid) + "the scene file " + m.value + " cannot be reached.";
-          break;
-        }
-        t.args.push_back("+I" + path_arg(host));
-        t.scene = host;
-        t.scene_dos = m.value;
-        break;
-      }
-      case PovAction::kLibrary: {
-        const std::string host = host_path(m.value);
-        if (host.empty() || path_arg(host).empty()) {
-          note(token + " left out: the directory cannot be reached");
-          break;
-        }
-        t.args.push_back("+L" + path_arg(host));
-        t.libraries.push_back(host);
-        t.libraries_dos.push_back(m.value);
-        break;
-      }
-      case PovAction::kOutput: {
-        // POV-Ray takes the last +O; it writes the picture in its own
-        // directory, under a name that ends in its extension (it would add
-        // one otherwise), and the picture is moved to its place afterwards.
-        if (i != last_output) {
-          note(token + " left out: a later +O names the picture");
-          break;
-        }
-        if (!output_on) {
-          note(token + " left out: -F writes no picture");
-          break;
-        }
-        std::string refused;
-        const std::string host = picture_path(m.value, &refused);
-        if (!refused.empty()) {
-          t.error = std::string(kSaid) + "the picture " + m.value + " " + refused +
-                    "; nothing is rendered.";
-          break;
-        }
-        const std::string written =
-            common::join_path(place.picture_dir, pov_work_name(host) + extension_of(type));
-        if (host.empty() || path_arg(written).empty()) {
-          note(token + " left out: its directory cannot be reached; no picture is written");
-          t.args.push_back("-F");
-          break;
-        }
-        t.picture = host;
-        t.picture_dos = m.value;
-        t.written = written;
-        t.args.push_back("+O" + path_arg(written));
-        break;
-      }
-      case PovAction::kFormat:
-        if (!m.value.empty() && upper(m.value[0]) == 'S') {
-          const std::string to = token.substr(0, 2) + "N" + m.value.substr(1);
-          changed(token, to, m.row->why);
-          note("the picture is a PNG picture under the name the form shows");
-          t.args.push_back(to);
-        } else {
-          t.args.push_back(token);
-        }
-        break;
-      case PovAction::kFormatToPpm:
-        changed(token, "+FP", m.row->why);
-        note("the picture is a PPM picture under the name the form shows");
-        t.args.push_back("+FP");
-        break;
-      case PovAction::kThreshold: {
-        if (m.value.empty()) {
-          t.args.push_back(token);
-          break;
-        }
-        const bool over = std::strtod(m.value.c_str(), nullptr) > 1.0;
-        const std::string to = "+A0" + (over ? std::string("1.0") : m.value);
-        changed(token, to, over ? "POV-Ray 3.7 takes thresholds up to 1" : m.row->why);
-        t.args.push_back(to);
-        break;
-      }
-      case PovAction::kLineStart:
-      case PovAction::kRowStart:
-        start(token, "+SR", number, height, m.row->why);
-        break;
-      case PovAction::kColStart:
-        start(token, "+SC", number, width, m.row->why);
-        break;
-      case PovAction::kLineEnd:
-      case PovAction::kRowEnd:
-        end(token, "+ER", number, height, m.row->why);
-        break;
-      case PovAction::kColEnd:
-        end(token, "+EC", number, width, m.row->why);
-        break;
-      case PovAction::kDisplay:
-      case PovAction::kPause:
-        if (show && m.row->action == PovAction::kDisplay) {
-          const std::string to = token.substr(0, 2) + display_codes(m.value);
-          if (to != token) {
-            changed(token, to, "POV-Ray 3.7 takes only letters and digits as display codes");
-          }
-          t.args.push_back(to);
-        } else if (show) {
-          t.args.push_back(token);
-        } else {
-          const std::string to = m.row->action == PovAction::kDisplay ? "-D" : "-P";
-          changed(token, to, m.row->why);
-          t.args.push_back(to);
-        }
-        break;
-      case PovAction::kDrop:
-        note(token + " left out: " + m.row->why);
-        break;
-    }
+    if (to != token) Changed(token, to, why);
+    t_.args.push_back(to);
   }
+
+  // +D and +P when someone sees POV-Ray's window (display codes cleaned);
+  // -D and -P when nobody would.
+  void DisplayOrPause(const std::string& token, const Matched& m) {
+    const bool display = m.row->action == PovAction::kDisplay;
+    if (!place_.show_window) {
+      const std::string to = display ? "-D" : "-P";
+      Changed(token, to, m.row->why);
+      t_.args.push_back(to);
+      return;
+    }
+    if (!display) {
+      t_.args.push_back(token);
+      return;
+    }
+    const std::string to = token.substr(0, 2) + display_codes(m.value);
+    if (to != token) {
+      Changed(token, to, "POV-Ray 3.7 takes only letters and digits as display codes");
+    }
+    t_.args.push_back(to);
+  }
+
+  const PovPlace& place_;
+  const LineFacts& facts_;
+  PovTranslation& t_;
+};
+
+}  // namespace
+
+PovTranslation pov_translate(const std::vector<std::string>& switches, const PovPlace& place) {
+  PovTranslation t;
+  std::vector<Matched> matched;
+  LineFacts facts;
+  facts.last_output = switches.size();
+  for (std::size_t i = 0; i < switches.size(); ++i) {
+    matched.push_back(match(switches[i]));
+    const Matched& m = matched.back();
+    if (m.row && m.fits) note_fact(m, i, &facts, &t);
+  }
+
+  Translator translator(place, facts, &t);
+  for (std::size_t i = 0; i < switches.size(); ++i) translator.Switch(i, switches[i], matched[i]);
 
   // POV-Ray 1.0 and 2.0 show no display unless asked to; POV-Ray 3.7 does
   // (and takes a terminal for it where it has no window).
-  if (!display_given) t.args.push_back("-D");
+  if (!facts.display_given) t.args.push_back("-D");
   // POV-Ray works in the directory the batch file's cd gave it (POV-Ray's
   // own, C:\POV), where a scene's relative files land and where POV-Ray
   // looks first for include files.

@@ -37,6 +37,12 @@ enum class PovValue {
 // What becomes of a switch.
 enum class PovAction {
   kPass,         // given to POV-Ray 3.7 as it stands
+  // Given as they stand, and what the whole line decides by them:
+  kWidth,        // +W: the picture's width (the end of a column window)
+  kHeight,       // +H: the picture's height (the end of a row window)
+  kNoPicture,    // -F: no picture is written (a +O is left out)
+  kContinue,     // +C, -C: whether an aborted render is continued
+  kDisplayOff,   // -D: a display switch is given (no -D is added)
   kScene,        // +I: the DOS path becomes a host path
   kOutput,       // +O: POV-Ray writes in its own directory; the picture ends
                  // up under the name the form shows

@@ -6,37 +6,6 @@
 
 using platform::MouseRegs;
 
-uint8_t Mouse::exists = 0;
-uint8_t Mouse::enabled = 0;
-uint8_t Mouse::visible = 0;
-uint8_t Mouse::buttons = 0;
-uint8_t Mouse::button = 0;
-int Mouse::x = 0;
-int Mouse::y = 0;
-int Mouse::xcount = 0;
-int Mouse::ycount = 0;
-uint8_t Mouse::hotx = 0;
-uint8_t Mouse::hoty = 0;
-int Mouse::oldeventmask = 0;
-int Mouse::oldeventseg = 0;
-int Mouse::oldeventoff = 0;
-uint16_t Mouse::clickThreshold = 250;
-uint8_t Mouse::handlerInstalled = 0;
-uint8_t Mouse::HeadPtr = 0;
-uint8_t Mouse::TailPtr = 0;
-uint8_t Mouse::event = 0;
-
-void ResetMouseStatics() {
-  Mouse::exists = Mouse::enabled = Mouse::visible = Mouse::buttons = Mouse::button = 0;
-  Mouse::x = Mouse::y = Mouse::xcount = Mouse::ycount = 0;
-  Mouse::hotx = Mouse::hoty = 0;
-  Mouse::oldeventmask = Mouse::oldeventseg = Mouse::oldeventoff = 0;
-  Mouse::clickThreshold = 250;
-  Mouse::handlerInstalled = 0;
-  Mouse::HeadPtr = Mouse::TailPtr = 0;
-  Mouse::event = 0;
-}
-
 namespace {
 
 MouseRegs Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
@@ -133,12 +102,12 @@ namespace {
 
 // Press (service 5) or release (service 6) data of button b; the place is
 // remembered only when something happened.
-int ButtonData(uint16_t service, int b) {
+int ButtonData(Mouse& m, uint16_t service, int b) {
   MouseRegs r = Call(service, static_cast<uint16_t>(b));
-  Mouse::button = static_cast<uint8_t>(r.ax);
+  m.button = static_cast<uint8_t>(r.ax);
   if (r.bx != 0) {
-    Mouse::x = static_cast<int16_t>(r.cx);
-    Mouse::y = static_cast<int16_t>(r.dx);
+    m.x = static_cast<int16_t>(r.cx);
+    m.y = static_cast<int16_t>(r.dx);
   }
   return r.bx;
 }
@@ -148,13 +117,13 @@ int ButtonData(uint16_t service, int b) {
 int Mouse::Pressed(int b) {
   if (!exists || !enabled) return 0;
   if (handlerInstalled && b >= 0 && b <= 2) return event & kPressBit[b];
-  return ButtonData(5, b);
+  return ButtonData(*this, 5, b);
 }
 
 int Mouse::Released(int b) {
   if (!exists || !enabled) return 0;
   if (handlerInstalled && b >= 0 && b <= 2) return event & kReleaseBit[b];
-  return ButtonData(6, b);
+  return ButtonData(*this, 6, b);
 }
 
 void Mouse::Position() {

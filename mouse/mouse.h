@@ -48,19 +48,21 @@ class Mouse {
   MouseClick Click[3];
   MouseInfo Info;
 
-  static uint8_t exists;
-  static uint8_t enabled;
-  static uint8_t visible;
-  static uint8_t buttons;
-  static uint8_t button;
-  static int x, y;
-  static int xcount, ycount;
-  static uint8_t hotx, hoty;
-  static int oldeventmask, oldeventseg, oldeventoff;
-  static uint16_t clickThreshold;
-  static uint8_t handlerInstalled;
-  static uint8_t HeadPtr, TailPtr;
-  static uint8_t event;
+  // The driver's view of the mouse, kept between calls. A fresh start of
+  // the system builds a fresh Mouse, so these start from their values here.
+  uint8_t exists = 0;
+  uint8_t enabled = 0;
+  uint8_t visible = 0;
+  uint8_t buttons = 0;
+  uint8_t button = 0;
+  int x = 0, y = 0;
+  int xcount = 0, ycount = 0;
+  uint8_t hotx = 0, hoty = 0;
+  int oldeventmask = 0, oldeventseg = 0, oldeventoff = 0;
+  uint16_t clickThreshold = 250;
+  uint8_t handlerInstalled = 0;
+  uint8_t HeadPtr = 0, TailPtr = 0;
+  uint8_t event = 0;
 
   Mouse();
   ~Mouse();
@@ -98,10 +100,19 @@ class Mouse {
 // The handler the driver calls in event mode.
 void MouseHandler();
 
-// Resets the shared members to their initial values (a fresh start of the system).
-void ResetMouseStatics();
-
 extern Mouse& mouse;
+
+// Hides the pointer while a drawing lasts: the pointer goes when it is made
+// and comes back when it ends, also when the drawing leaves early. Hide and
+// Show do not nest, so the pointer is shown at the end even if it was hidden
+// before; draw within one guard at a time.
+class PointerHidden {
+ public:
+  PointerHidden() { mouse.Hide(); }
+  ~PointerHidden() { mouse.Show(); }
+  PointerHidden(const PointerHidden&) = delete;
+  PointerHidden& operator=(const PointerHidden&) = delete;
+};
 
 extern const uint16_t defaultimage[32];
 extern const uint16_t hourglassimage[32];

@@ -104,11 +104,15 @@ bool RunChoiceDialog(const ChoiceDialog& d, Choose choose, Restore restore, Show
 
 void TCommand::ShowDisplay() {
   EraseDisplay();
+  const places::ValueBox& box = places::kDisplayCardBox;
   if (DisplayType >= 0 && DisplayType <= 18)
-    TextRight(436, 96, Display.CColor1, kCards[DisplayType].shortName);
+    TextRight(box.showX, box.showY, Display.CColor1, kCards[DisplayType].shortName);
 }
 
-void TCommand::EraseDisplay() { FillBox(351, 92, 438, 104, Display.CColor2); }
+void TCommand::EraseDisplay() {
+  const places::Box& f = places::kDisplayCardBox.field;
+  FillBox(f.left, f.top, f.right, f.bottom, Display.CColor2);
+}
 
 void TCommand::ChangeDisplay() {
   const int16_t Previous = DisplayType;

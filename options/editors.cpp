@@ -31,6 +31,17 @@ struct Entry {
   bool dialog;                   // inside a dialog: MColor1 on MColor2, else CColor1 on CColor2
 };
 
+// The entry of a value box of the form, typed into its field (or into
+// `cleared`, where that differs).
+Entry FormEntry(const char* prompt, const places::ValueBox& box, int length, int type,
+                const places::Box& cleared) {
+  return {prompt,    cleared.left, cleared.top, cleared.right, cleared.bottom, length,
+          box.typeX, box.typeY,    type,        false};
+}
+Entry FormEntry(const char* prompt, const places::ValueBox& box, int length, int type) {
+  return FormEntry(prompt, box, length, type, box.field);
+}
+
 int Foreground(const Entry& e) { return e.dialog ? Display.MColor1 : Display.CColor1; }
 int Background(const Entry& e) { return e.dialog ? Display.MColor2 : Display.CColor2; }
 
@@ -71,9 +82,22 @@ void ShowWhole(long value, int left, int top, int right, int bottom, int room, i
   TextRight(x, y, dialog ? Display.MColor1 : Display.CColor1, FitWhole(value, room).c_str());
 }
 
+// A whole number drawn right-aligned into the field of a value box.
+void ShowWhole(long value, const places::ValueBox& box, int room) {
+  const places::Box& f = box.field;
+  ShowWhole(value, f.left, f.top, f.right, f.bottom, room, box.showX, box.showY);
+}
+
+void EraseField(const places::ValueBox& box) {
+  const places::Box& f = box.field;
+  FillBox(f.left, f.top, f.right, f.bottom, Display.CColor2);
+}
+
 // A decimal value drawn as seven digits with a separate point between them.
 // `pointX` gives the x of the point for p digits before it.
-void ShowDecimal(double value, int x, int y, int pointY, int (*pointX)(int p)) {
+// The point is drawn two rows below the top of the digits.
+void ShowDecimal(double value, const places::ValueBox& box, int (*pointX)(int p)) {
+  const int x = box.showX, y = box.showY, pointY = box.showY + 2;
   char digits[8];
   int p = 0;
   bool shown = SevenDigits(value, digits, &p);
@@ -104,8 +128,8 @@ ErrorBox Over32767(long v) { return v > 32767 ? &TCommand::EntryError32767 : nul
 // --- Picture size ---
 
 void TCommand::ChangeHeight() {
-  const Entry e{"ENTER NEW HEIGHT VALUE - RT. CLICK CANCELS ", 574, 66, 623, 80, 5, 581, 70, 1,
-                false};
+  const Entry e = FormEntry("ENTER NEW HEIGHT VALUE - RT. CLICK CANCELS ",
+                            places::kHeightBox, 5, 1);
   EditNumber(*this, Height, e, [](TCommand& c) -> ErrorBox {
     if (ErrorBox b = Over32767(c.Height)) return b;
     if (c.Height < 1) c.Height = 1;
@@ -123,11 +147,10 @@ void TCommand::ChangeHeight() {
   CheckHeightAndWidth();
 }
 
-void TCommand::ShowHeight() { ShowWhole(Height, 574, 66, 623, 80, 5, 620, 70); }
+void TCommand::ShowHeight() { ShowWhole(Height, places::kHeightBox, 5); }
 
 void TCommand::ChangeWidth() {
-  const Entry e{"ENTER NEW WIDTH VALUE - RT. CLICK CANCELS ", 461, 67, 509, 78, 5, 466, 70, 1,
-                false};
+  const Entry e = FormEntry("ENTER NEW WIDTH VALUE - RT. CLICK CANCELS ", places::kWidthBox, 5, 1);
   EditNumber(*this, Width, e, [](TCommand& c) -> ErrorBox {
     if (ErrorBox b = Over32767(c.Width)) return b;
     if (c.Width < 1) c.Width = 1;
@@ -137,28 +160,28 @@ void TCommand::ChangeWidth() {
   CheckHeightAndWidth();
 }
 
-void TCommand::ShowWidth() { ShowWhole(Width, 461, 67, 509, 78, 5, 507, 70); }
+void TCommand::ShowWidth() { ShowWhole(Width, places::kWidthBox, 5); }
 
 // --- Bounding slabs ---
 
 void TCommand::ChangeBoundings() {
-  const Entry e{"ENTER NEW BOUNDING SLABS VALUE - RT.CLICK CANCELS ", 578, 158, 623, 167, 5, 583,
-                159, 1, false};
+  const Entry e = FormEntry("ENTER NEW BOUNDING SLABS VALUE - RT.CLICK CANCELS ",
+                            places::kSlabsValueBox, 5, 1);
   EditNumber(*this, BoundingSlabsNumber, e,
              [](TCommand& c) -> ErrorBox { return Over32767(c.BoundingSlabsNumber); });
   ShowBoundings();
 }
 
 void TCommand::ShowBoundings() {
-  ShowWhole(BoundingSlabsNumber, 578, 158, 623, 167, 5, 620, 160);
+  ShowWhole(BoundingSlabsNumber, places::kSlabsValueBox, 5);
 }
-void TCommand::EraseBoundings() { FillBox(578, 158, 623, 167, Display.CColor2); }
+void TCommand::EraseBoundings() { EraseField(places::kSlabsValueBox); }
 
 // --- Render window: lines ---
 
 void TCommand::ChangeStartLine() {
-  const Entry e{"ENTER NEW STARTING LINE VALUE - RT. CLICK CANCELS ", 578, 178, 623, 187, 5, 583,
-                179, 1, false};
+  const Entry e = FormEntry("ENTER NEW STARTING LINE VALUE - RT. CLICK CANCELS ",
+                            places::kStartLineBox, 5, 1);
   EditNumber(*this, StartLine, e, [](TCommand& c) -> ErrorBox {
     if (ErrorBox b = Over32767(c.StartLine)) return b;
     if (c.StartLine > c.Height) return &TCommand::EntryErrorGreaterThanHeight;
@@ -168,12 +191,12 @@ void TCommand::ChangeStartLine() {
   ShowStartLine();
 }
 
-void TCommand::ShowStartLine() { ShowWhole(StartLine, 578, 178, 623, 187, 5, 620, 180); }
-void TCommand::EraseStartLine() { FillBox(578, 178, 623, 187, Display.CColor2); }
+void TCommand::ShowStartLine() { ShowWhole(StartLine, places::kStartLineBox, 5); }
+void TCommand::EraseStartLine() { EraseField(places::kStartLineBox); }
 
 void TCommand::ChangeEndLine() {
-  const Entry e{"ENTER NEW ENDING LINE VALUE - RT. CLICK CANCELS ", 578, 193, 623, 202, 5, 582,
-                195, 1, false};
+  const Entry e = FormEntry("ENTER NEW ENDING LINE VALUE - RT. CLICK CANCELS ",
+                            places::kEndLineBox, 5, 1);
   EditNumber(*this, EndLine, e, [](TCommand& c) -> ErrorBox {
     if (ErrorBox b = Over32767(c.EndLine)) return b;
     if (c.EndLine > c.Height) return &TCommand::EntryErrorGreaterThanHeight;
@@ -183,14 +206,14 @@ void TCommand::ChangeEndLine() {
   ShowEndLine();
 }
 
-void TCommand::ShowEndLine() { ShowWhole(EndLine, 578, 193, 623, 202, 5, 620, 195); }
-void TCommand::EraseEndLine() { FillBox(578, 193, 623, 202, Display.CColor2); }
+void TCommand::ShowEndLine() { ShowWhole(EndLine, places::kEndLineBox, 5); }
+void TCommand::EraseEndLine() { EraseField(places::kEndLineBox); }
 
 // --- Render window: rows and columns ---
 
 void TCommand::ChangeStartRow() {
-  const Entry e{"ENTER NEW STARTING ROW VALUE - RT. CLICK CANCELS ", 578, 213, 623, 222, 5, 583,
-                215, 1, false};
+  const Entry e = FormEntry("ENTER NEW STARTING ROW VALUE - RT. CLICK CANCELS ",
+                            places::kStartRowBox, 5, 1);
   EditNumber(*this, StartRowPixel, e, [](TCommand& c) -> ErrorBox {
     if (ErrorBox b = Over32767(c.StartRowPixel)) return b;
     if (c.StartRowPixel >= c.Height) return &TCommand::EntryErrorGreaterThanHeight;
@@ -200,12 +223,12 @@ void TCommand::ChangeStartRow() {
   ShowStartRow();
 }
 
-void TCommand::ShowStartRow() { ShowWhole(StartRowPixel, 578, 213, 623, 222, 5, 620, 215); }
-void TCommand::EraseStartRow() { FillBox(578, 213, 623, 222, Display.CColor2); }
+void TCommand::ShowStartRow() { ShowWhole(StartRowPixel, places::kStartRowBox, 5); }
+void TCommand::EraseStartRow() { EraseField(places::kStartRowBox); }
 
 void TCommand::ChangeEndRow() {
-  const Entry e{"ENTER NEW ENDING ROW VALUE - RT. CLICK CANCELS ", 578, 228, 623, 237, 5, 583,
-                230, 1, false};
+  const Entry e = FormEntry("ENTER NEW ENDING ROW VALUE - RT. CLICK CANCELS ",
+                            places::kEndRowBox, 5, 1);
   EditNumber(*this, EndRowPixel, e, [](TCommand& c) -> ErrorBox {
     if (ErrorBox b = Over32767(c.EndRowPixel)) return b;
     if (c.EndRowPixel > c.Height) return &TCommand::EntryErrorGreaterThanHeight;
@@ -215,13 +238,13 @@ void TCommand::ChangeEndRow() {
   ShowEndRow();
 }
 
-void TCommand::ShowEndRow() { ShowWhole(EndRowPixel, 578, 228, 623, 237, 5, 620, 230); }
-void TCommand::EraseEndRow() { FillBox(578, 228, 623, 237, Display.CColor2); }
+void TCommand::ShowEndRow() { ShowWhole(EndRowPixel, places::kEndRowBox, 5); }
+void TCommand::EraseEndRow() { EraseField(places::kEndRowBox); }
 
 void TCommand::ChangeStartCol() {
   // This editor clears one pixel row more than EraseStartCol.
-  const Entry e{"ENTER NEW STARTING COLUMN VALUE - RT. CLICK CANCELS ", 578, 242, 623, 252, 5,
-                583, 244, 1, false};
+  const Entry e = FormEntry("ENTER NEW STARTING COLUMN VALUE - RT. CLICK CANCELS ",
+                            places::kStartColBox, 5, 1, places::kStartColTyping);
   EditNumber(*this, StartColPixel, e, [](TCommand& c) -> ErrorBox {
     if (ErrorBox b = Over32767(c.StartColPixel)) return b;
     if (c.StartColPixel >= c.EndColPixel) return &TCommand::EntryErrorStartGEnd;
@@ -231,12 +254,12 @@ void TCommand::ChangeStartCol() {
   ShowStartCol();
 }
 
-void TCommand::ShowStartCol() { ShowWhole(StartColPixel, 578, 243, 623, 252, 5, 620, 245); }
-void TCommand::EraseStartCol() { FillBox(578, 243, 623, 252, Display.CColor2); }
+void TCommand::ShowStartCol() { ShowWhole(StartColPixel, places::kStartColBox, 5); }
+void TCommand::EraseStartCol() { EraseField(places::kStartColBox); }
 
 void TCommand::ChangeEndCol() {
-  const Entry e{"ENTER NEW ENDING COLUMN VALUE - RT. CLICK CANCELS ", 578, 258, 623, 267, 5, 583,
-                260, 1, false};
+  const Entry e = FormEntry("ENTER NEW ENDING COLUMN VALUE - RT. CLICK CANCELS ",
+                            places::kEndColBox, 5, 1);
   EditNumber(*this, EndColPixel, e, [](TCommand& c) -> ErrorBox {
     if (ErrorBox b = Over32767(c.EndColPixel)) return b;
     if (c.EndColPixel > c.Width) return &TCommand::EntryErrorGreaterThanWidth;
@@ -246,14 +269,14 @@ void TCommand::ChangeEndCol() {
   ShowEndCol();
 }
 
-void TCommand::ShowEndCol() { ShowWhole(EndColPixel, 578, 258, 623, 267, 5, 620, 260); }
-void TCommand::EraseEndCol() { FillBox(578, 258, 623, 267, Display.CColor2); }
+void TCommand::ShowEndCol() { ShowWhole(EndColPixel, places::kEndColBox, 5); }
+void TCommand::EraseEndCol() { EraseField(places::kEndColBox); }
 
 // --- Quality and number of rays (one digit) ---
 
 void TCommand::ChangeRenderQuality() {
-  const Entry e{"ENTER NEW RENDER QUALITY VALUE - RT. CLICK CANCELS ", 609, 93, 623, 103, 1, 614,
-                95, 1, false};
+  const Entry e = FormEntry("ENTER NEW RENDER QUALITY VALUE - RT. CLICK CANCELS ",
+                            places::kQualityBox, 1, 1);
   EditNumber(*this, Quality, e, [](TCommand& c) -> ErrorBox {
     return c.Quality > 9 ? &TCommand::EntryError9 : nullptr;
   });
@@ -262,13 +285,14 @@ void TCommand::ChangeRenderQuality() {
 
 void TCommand::ShowRenderQuality() {
   EraseRenderQuality();
-  TextRight(620, 95, Display.CColor1, FitWhole(Quality, 1).c_str());
+  const places::ValueBox& box = places::kQualityBox;
+  TextRight(box.showX, box.showY, Display.CColor1, FitWhole(Quality, 1).c_str());
 }
-void TCommand::EraseRenderQuality() { FillBox(609, 93, 623, 103, Display.CColor2); }
+void TCommand::EraseRenderQuality() { EraseField(places::kQualityBox); }
 
 void TCommand::ChangeNumOfRays() {
-  const Entry e{"ENTER NEW NUMBER OF RAYS VALUE - RT. CLICK CANCELS ", 609, 128, 623, 137, 1,
-                614, 130, 1, false};
+  const Entry e = FormEntry("ENTER NEW NUMBER OF RAYS VALUE - RT. CLICK CANCELS ",
+                            places::kRaysBox, 1, 1);
   EditNumber(*this, RaysNumber, e, [](TCommand& c) -> ErrorBox {
     return c.RaysNumber > 9 ? &TCommand::EntryError9 : nullptr;
   });
@@ -277,15 +301,16 @@ void TCommand::ChangeNumOfRays() {
 
 void TCommand::ShowNumOfRays() {
   EraseNumOfRays();
-  TextRight(620, 130, Display.CColor1, FitWhole(RaysNumber, 1).c_str());
+  const places::ValueBox& box = places::kRaysBox;
+  TextRight(box.showX, box.showY, Display.CColor1, FitWhole(RaysNumber, 1).c_str());
 }
-void TCommand::EraseNumOfRays() { FillBox(609, 128, 623, 137, Display.CColor2); }
+void TCommand::EraseNumOfRays() { EraseField(places::kRaysBox); }
 
 // --- Decimal values ---
 
 void TCommand::ChangeAntiA() {
-  const Entry e{"ENTER NEW ANTI-ALIASING VALUE - RT. CLICK CANCELS ", 564, 111, 623, 122, 7, 566,
-                113, 2, false};
+  const Entry e = FormEntry("ENTER NEW ANTI-ALIASING VALUE - RT. CLICK CANCELS ",
+                            places::kAntiAliasValueBox, 7, 2);
   EditNumber(*this, AntiAliasingValue, e, [](TCommand& c) -> ErrorBox {
     return c.AntiAliasingValue > 3.0f ? &TCommand::EntryError30 : nullptr;
   });
@@ -294,13 +319,13 @@ void TCommand::ChangeAntiA() {
 
 void TCommand::ShowAntiA() {
   EraseAntiA();
-  ShowDecimal(AntiAliasingValue, 621, 113, 115, FormPointX);
+  ShowDecimal(AntiAliasingValue, places::kAntiAliasValueBox, FormPointX);
 }
-void TCommand::EraseAntiA() { FillBox(564, 111, 623, 122, Display.CColor2); }
+void TCommand::EraseAntiA() { EraseField(places::kAntiAliasValueBox); }
 
 void TCommand::ChangeJitter() {
-  const Entry e{"ENTER NEW JITTER VALUE - RT. CLICK CANCELS ", 564, 143, 623, 152, 7, 566, 144, 2,
-                false};
+  const Entry e = FormEntry("ENTER NEW JITTER VALUE - RT. CLICK CANCELS ",
+                            places::kJitterBox, 7, 2);
   EditNumber(*this, JitterValue, e, [](TCommand& c) -> ErrorBox {
     return c.JitterValue > 1.0f ? &TCommand::EntryError10 : nullptr;
   });
@@ -309,13 +334,13 @@ void TCommand::ChangeJitter() {
 
 void TCommand::ShowJitter() {
   EraseJitter();
-  ShowDecimal(JitterValue, 621, 144, 146, FormPointX);
+  ShowDecimal(JitterValue, places::kJitterBox, FormPointX);
 }
-void TCommand::EraseJitter() { FillBox(564, 143, 623, 152, Display.CColor2); }
+void TCommand::EraseJitter() { EraseField(places::kJitterBox); }
 
 void TCommand::ChangeClock() {
-  const Entry e{"ENTER NEW CLOCK VALUE - RT. CLICK CANCELS ", 381, 176, 442, 189, 7, 384, 179, 2,
-                false};
+  const Entry e = FormEntry("ENTER NEW CLOCK VALUE - RT. CLICK CANCELS ",
+                            places::kClockValueBox, 7, 2);
   EditNumber(*this, ClockValue, e, [](TCommand& c) -> ErrorBox {
     return c.ClockValue > 9999999.0f ? &TCommand::EntryError9 : nullptr;
   });
@@ -324,9 +349,9 @@ void TCommand::ChangeClock() {
 
 void TCommand::ShowClock() {
   EraseClock();
-  ShowDecimal(ClockValue, 439, 179, 181, ClockPointX);
+  ShowDecimal(ClockValue, places::kClockValueBox, ClockPointX);
 }
-void TCommand::EraseClock() { FillBox(381, 176, 442, 189, Display.CColor2); }
+void TCommand::EraseClock() { EraseField(places::kClockValueBox); }
 
 // --- The two values inside the option dialogs ---
 
@@ -374,7 +399,9 @@ void TCommand::ChangeOutputFile() {
   const FixedString<13> PreviousValue = OutputFileName;
   Display.StatusLine("ENTER NEW OUTPUT FILE NAME - RT. CLICK CANCELS ");
   char TempString[21] = {};
-  if (GetGrString(TempString, 8, 288, 245, Display.FColor1, Display.CColor2, kFileNameChars) == 0 &&
+  const places::ValueBox& box = places::kOutputFileBox;
+  if (GetGrString(TempString, 8, box.typeX, box.typeY, Display.FColor1, Display.CColor2,
+                  kFileNameChars) == 0 &&
       TempString[0] != '\0') {
     OutputFileName = TempString;
     SetExtension(OutputFileName.data(), OutputFileName.capacity() + 1, OutputFileString);
@@ -387,15 +414,17 @@ void TCommand::ChangeOutputFile() {
 
 void TCommand::ShowOutputFile() {
   EraseOutputFile();
-  TextRight(390, 245, Display.FColor1, OutputFileName);
+  const places::ValueBox& box = places::kOutputFileBox;
+  TextRight(box.showX, box.showY, Display.FColor1, OutputFileName);
 }
-void TCommand::EraseOutputFile() { FillBox(286, 242, 392, 252, Display.CColor2); }
+void TCommand::EraseOutputFile() { EraseField(places::kOutputFileBox); }
 
 // --- Display-only fields ---
 
 void TCommand::ShowInputFile() {
-  FillBox(286, 213, 392, 223, Display.CColor2);
-  TextRight(390, 215, Display.FColor1, InputFileName);
+  const places::ValueBox& box = places::kInputFileBox;
+  EraseField(box);
+  TextRight(box.showX, box.showY, Display.FColor1, InputFileName);
 }
 
 void TCommand::ShowDefFile() {
@@ -404,17 +433,17 @@ void TCommand::ShowDefFile() {
 }
 
 void TCommand::ShowOutputFilePath() {
-  FillBox(286, 259, 440, 269, Display.CColor2);
-  TextLeft(288, 261, Display.FColor1, ShortPath(OutputFileNamePath).c_str());
+  const places::ValueBox& box = places::kOutputPathBox;
+  EraseField(box);
+  TextLeft(box.showX, box.showY, Display.FColor1, ShortPath(OutputFileNamePath).c_str());
 }
 
 namespace {
-// Library path slot n (1 to 10): field (285, y)-(440, y + 8).
+// Library path slot n (1 to 10).
 void ShowLibrarySlot(int n, const char* path) {
-  static const int ys[10] = {303, 316, 329, 342, 355, 368, 381, 394, 407, 421};
-  const int y = ys[n - 1];
-  FillBox(285, y, 440, y + 8, Display.CColor2);
-  TextLeft(287, y + 1, Display.FColor1, ShortPath(path).c_str());
+  const places::ValueBox& slot = places::kLibrarySlots[n - 1];
+  EraseField(slot);
+  TextLeft(slot.showX, slot.showY, Display.FColor1, ShortPath(path).c_str());
 }
 }  // namespace
 

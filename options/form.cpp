@@ -2,6 +2,7 @@
 // option set into its field; checkbox and uncheckbox draw the check boxes.
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/graphics.h"
 #include "screen/tdisplay.h"
@@ -9,29 +10,22 @@
 using namespace platform;
 
 void TCommand::checkbox(int x, int y) {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, Display.CColor5);
-  bar(x + 2, y + 2, x + 6, y + 6);
-  mouse.Show();
+  formkit::FillBox(x + 2, y + 2, x + 6, y + 6, Display.CColor5);
 }
 
 void TCommand::uncheckbox(int x, int y) {
-  mouse.Hide();
+  PointerHidden hidden;
   setfillstyle(SOLID_FILL, Display.CColor2);
   bar(x, y, x + 8, y + 8);
   setcolor(Display.CColor1);
   rectangle(x + 1, y + 1, x + 7, y + 7);
-  mouse.Show();
 }
 
 void TCommand::ShowMenu() {
   mouse.SetGraphicsCursor(hourglass);
 
   // Every box empty first, so a switch that is off always shows an empty box.
-  static const int boxes[][2] = {{267, 95},  {267, 110}, {267, 130}, {267, 145},
-                                 {267, 160}, {267, 180}, {267, 229}, {458, 130},
-                                 {458, 188}, {458, 237}, {458, 160}};
-  for (const auto& b : boxes) uncheckbox(b[0], b[1]);
+  for (const places::CheckBox* box : places::kEveryBox) uncheckbox(*box);
 
   // Menu titles over their shadow, and the library path labels.
   mouse.Hide();
@@ -57,14 +51,14 @@ void TCommand::ShowMenu() {
   ShowRenderQuality();
   if (BoundingSlabs == 1 && VersionNum == 2) {
     ShowBoundings();
-    checkbox(458, 160);
+    checkbox(places::kSlabsBox);
   }
   if (Line == 1) {
-    checkbox(458, 188);
+    checkbox(places::kLineBox);
     ShowStartLine();
     ShowEndLine();
   } else if (VersionNum == 2 && RowsAndCols == 1) {
-    checkbox(458, 237);
+    checkbox(places::kRegionBox);
     ShowStartRow();
     ShowEndRow();
     ShowStartCol();
@@ -76,23 +70,23 @@ void TCommand::ShowMenu() {
       ShowNumOfRays();
       ShowJitter();
     }
-    checkbox(458, 130);
+    checkbox(places::kAntiAliasBox);
   }
   if (DisplayOn == 1) {
-    checkbox(267, 95);
+    checkbox(places::kDisplayBox);
     ShowDisplay();
   } else {
-    checkbox(267, 110);
+    checkbox(places::kStatisticsBox);
   }
-  if (AbortOn == 1) checkbox(267, 130);
-  if (PauseOn == 1) checkbox(267, 160);
-  if (ContinueAbortedRender == 1) checkbox(267, 145);
+  if (AbortOn == 1) checkbox(places::kAbortBox);
+  if (PauseOn == 1) checkbox(places::kPauseBox);
+  if (ContinueAbortedRender == 1) checkbox(places::kContinueBox);
   if (VersionNum == 2 && Clock == 1) {
     ShowClock();
-    checkbox(267, 180);
+    checkbox(places::kClockBox);
   }
   if (OutputFile == 1) {
-    checkbox(267, 229);
+    checkbox(places::kOutputBox);
     ShowOutputFile();
   }
   ShowInputFile();

@@ -14,21 +14,19 @@ using namespace platform;
 namespace formkit {
 
 void FillBox(int left, int top, int right, int bottom, int color) {
-  mouse.Hide();
+  PointerHidden hidden;
   setfillstyle(SOLID_FILL, color);
   bar(left, top, right, bottom);
-  mouse.Show();
 }
 
 namespace {
 
 void Text(int x, int y, int color, const char* text, int justify) {
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(color);
   settextjustify(justify, TOP_TEXT);
   outtextxy(x, y, text);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  mouse.Show();
 }
 
 }  // namespace

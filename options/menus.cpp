@@ -99,7 +99,7 @@ MenuItem Item(int Choice, int X, int Y, const char* Text, bool Grey = false) {
 // "VIEW LAST OUTPUT": the text screen as it was when the system started (what
 // the last program left there) until a key, then the main screen again.
 void ViewLastOutput() {
-  mouse.Hide();
+  PointerHidden hidden;
   restorecrtmode();
   puttext(1, 1, kTextCols, kTextRows, Display.TextBuffer);
   if (getch() == 0 && kbhit()) getch();  // an extended key comes in two
@@ -110,7 +110,6 @@ void ViewLastOutput() {
   Display.Screen();
   Command.ShowMenu();
   FileMan.PaintFileWindow();
-  mouse.Show();
 }
 
 }  // namespace
@@ -285,10 +284,9 @@ void TCommand::HelpMenu() {
 }
 
 void TCommand::HighlightMenuItem(int x, int y, int xx, int yy, int xxx, int yyy, const char* Words) {
-  mouse.Hide();
+  PointerHidden hidden;
   setfillstyle(SOLID_FILL, Display.Shadow);
   bar(x, y, xx, yy);
   setcolor(Display.MColor1);
   outtextxy(xxx, yyy, Words);
-  mouse.Show();
 }

@@ -6,6 +6,7 @@
 
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
 #include "options/tcommand.h"
 #include "platform/graphics.h"
 #include "screen/dialogkit.h"
@@ -100,19 +101,15 @@ void TCommand::ChangeSaveAs() {
 
 void TCommand::ShowSaveAs() {
   EraseSaveAs();
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(Display.FColor4);
   settextjustify(RIGHT_TEXT, TOP_TEXT);
   outtextxy(427, 184, DefFileName);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  mouse.Show();
 }
 
 void TCommand::EraseSaveAs() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, Display.MColor2);
-  bar(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom);
-  mouse.Show();
+  formkit::FillBox(kFieldLeft, kFieldTop, kFieldRight, kFieldBottom, Display.MColor2);
 }
 
 void TCommand::DefSaveYNC() {

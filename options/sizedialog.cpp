@@ -93,21 +93,37 @@ void TCommand::EraseWidth1() { EraseCustom(kWidthField, 0); }
 void TCommand::EraseWidth2() { EraseCustom(kWidthField, 1); }
 void TCommand::EraseWidth3() { EraseCustom(kWidthField, 2); }
 
-void TCommand::ChangeHeightAndWidth() {
-  // Opening.
-  TDialog Window(100, 80, 255, 180);
-  const int32_t pheight = Height, pwidth = Width;
-  const int32_t pheight1 = Height1, pheight2 = Height2, pheight3 = Height3;
-  const int32_t pwidth1 = Width1, pwidth2 = Width2, pwidth3 = Width3;
+namespace {
+
+// Everything the dialog may change, kept so that CANCEL can put it back.
+struct Sizes {
+  int32_t Height, Width, Height1, Height2, Height3, Width1, Width2, Width3;
+
+  static Sizes Of(const TCommand& c) {
+    return {c.Height, c.Width, c.Height1, c.Height2, c.Height3, c.Width1, c.Width2, c.Width3};
+  }
+  void PutBack(TCommand& c) const {
+    c.Height = Height;
+    c.Width = Width;
+    c.Height1 = Height1;
+    c.Height2 = Height2;
+    c.Height3 = Height3;
+    c.Width1 = Width1;
+    c.Width2 = Width2;
+    c.Width3 = Width3;
+  }
+};
+
+// The dialog's window, rulings, texts, check box and fields.
+void DrawSizeDialog(TCommand& c, TDialog& Window, const TButton (&Buttons)[2]) {
   for (int y : {112, 147, 196, 215}) Window.Ruling(103, y, 352, Display.MColor4);
   Window.Title(110, 95, "CHANGE HEIGHT AND WIDTH VALUE");
   Window.Text(110, 120, "  320 x 200      640 x 480", Display.MColor1);
   Window.Text(110, 135, "  800 x 600     1024 x 768", Display.MColor1);
   for (int y : kCustomY) Window.Text(110, y, "CUSTOM   W:        H:", Display.MColor1);
   Window.Text(120, 203, " MATCH START & END VALUES", Display.MColor1);
-  uncheckbox(109, 202);
-  checkbox(109, 202);
-  const TButton Buttons[] = {{120, 225, 80, 20, "O.K."}, {256, 225, 80, 20, "CANCEL"}};
+  c.uncheckbox(109, 202);
+  c.checkbox(109, 202);
   ShowButtons(Buttons);
   for (int y : kCustomY) {
     Display.BorderBox(kWidthField.frameLeft, y - 4, kWidthField.frameRight, y + 10, 7, 8);
@@ -116,21 +132,79 @@ void TCommand::ChangeHeightAndWidth() {
   for (const FixedSize& s : kFixedSizes)
     Display.LineBox(s.left, s.top, s.right, s.bottom, Display.MColor3, Display.MColor4);
   for (int y : kCustomY) Display.LineBox(108, y - 3, 165, y + 9, Display.MColor3, Display.MColor4);
-  ShowWidth1();
-  ShowWidth2();
-  ShowWidth3();
-  ShowHeight1();
-  ShowHeight2();
-  ShowHeight3();
-  int LToggle2 = 1, TempChanges = 0, TempChangesC = 0;
-  Display.StatusLine("CLICK ON DESIRED HEIGHT & WIDTH VALUE OR ENTER YOUR OWN VALUES");
+  c.ShowWidth1();
+  c.ShowWidth2();
+  c.ShowWidth3();
+  c.ShowHeight1();
+  c.ShowHeight2();
+  c.ShowHeight3();
+}
 
-  void (TCommand::*const changeWidth[3])() = {&TCommand::ChangeWidth1, &TCommand::ChangeWidth2,
-                                               &TCommand::ChangeWidth3};
-  void (TCommand::*const changeHeight[3])() = {
+// What the presses inside the dialog changed: the picture's size, a custom
+// size, the matching of start and end values.
+struct SizeChoice {
+  bool sizeChosen = false;   // TempChangesC: the option set changed
+  bool customTyped = false;  // TempChanges: the configuration changed
+  bool match = true;         // LToggle2
+};
+
+void UseSize(TCommand& c, int32_t height, int32_t width, SizeChoice& choice) {
+  c.Height = height;
+  c.Width = width;
+  c.ShowHeight();
+  c.ShowWidth();
+  choice.sizeChosen = true;
+}
+
+// A press inside the dialog that is no button. Every place that holds the
+// press acts, in this order.
+void SizeDialogPress(TCommand& c, SizeChoice& choice) {
+  static void (TCommand::*const changeWidth[3])() = {
+      &TCommand::ChangeWidth1, &TCommand::ChangeWidth2, &TCommand::ChangeWidth3};
+  static void (TCommand::*const changeHeight[3])() = {
       &TCommand::ChangeHeight1, &TCommand::ChangeHeight2, &TCommand::ChangeHeight3};
-  const int32_t* customWidth[3] = {&Width1, &Width2, &Width3};
-  const int32_t* customHeight[3] = {&Height1, &Height2, &Height3};
+  static int32_t TCommand::*const customWidth[3] = {&TCommand::Width1, &TCommand::Width2,
+                                                    &TCommand::Width3};
+  static int32_t TCommand::*const customHeight[3] = {&TCommand::Height1, &TCommand::Height2,
+                                                     &TCommand::Height3};
+  for (const FixedSize& s : kFixedSizes) {
+    if (mouse.InBox(s.left, s.top, s.right, s.bottom)) UseSize(c, s.height, s.width, choice);
+  }
+  for (int k = 0; k < 3; k++) {
+    const int y = kCustomY[k];
+    if (mouse.InBox(108, y - 3, 165, y + 9)) UseSize(c, c.*customHeight[k], c.*customWidth[k], choice);
+  }
+  for (int k = 0; k < 3; k++) {
+    const int y = kCustomY[k];
+    if (mouse.InBox(kWidthField.frameLeft, y - 4, kWidthField.frameRight, y + 10)) {
+      (c.*changeWidth[k])();
+      choice.customTyped = true;
+    }
+  }
+  for (int k = 0; k < 3; k++) {
+    const int y = kCustomY[k];
+    if (mouse.InBox(kHeightField.frameLeft, y - 4, kHeightField.frameRight, y + 10)) {
+      (c.*changeHeight[k])();
+      choice.customTyped = true;
+    }
+  }
+  if (mouse.InBox(109, 202, 117, 210)) {
+    choice.match = !choice.match;
+    c.uncheckbox(109, 202);
+    if (choice.match) c.checkbox(109, 202);
+  }
+}
+
+}  // namespace
+
+void TCommand::ChangeHeightAndWidth() {
+  // Opening.
+  TDialog Window(100, 80, 255, 180);
+  const Sizes before = Sizes::Of(*this);
+  const TButton Buttons[] = {{120, 225, 80, 20, "O.K."}, {256, 225, 80, 20, "CANCEL"}};
+  DrawSizeDialog(*this, Window, Buttons);
+  SizeChoice choice;
+  Display.StatusLine("CLICK ON DESIRED HEIGHT & WIDTH VALUE OR ENTER YOUR OWN VALUES");
 
   // The loop.
   int press;
@@ -138,66 +212,22 @@ void TCommand::ChangeHeightAndWidth() {
     press = WaitForButton(Buttons, kEscapeCancels | kOtherPresses);
     if (press != kOtherPress) break;
     if (!mouse.InBox(100, 80, 355, 260)) continue;
-    for (const FixedSize& s : kFixedSizes) {
-      if (mouse.InBox(s.left, s.top, s.right, s.bottom)) {
-        Height = s.height;
-        Width = s.width;
-        ShowHeight();
-        ShowWidth();
-        TempChangesC = 1;
-      }
-    }
-    for (int k = 0; k < 3; k++) {
-      const int y = kCustomY[k];
-      if (mouse.InBox(108, y - 3, 165, y + 9)) {
-        Height = *customHeight[k];
-        Width = *customWidth[k];
-        ShowHeight();
-        ShowWidth();
-        TempChangesC = 1;
-      }
-    }
-    for (int k = 0; k < 3; k++) {
-      const int y = kCustomY[k];
-      if (mouse.InBox(kWidthField.frameLeft, y - 4, kWidthField.frameRight, y + 10)) {
-        (this->*changeWidth[k])();
-        TempChanges = 1;
-      }
-    }
-    for (int k = 0; k < 3; k++) {
-      const int y = kCustomY[k];
-      if (mouse.InBox(kHeightField.frameLeft, y - 4, kHeightField.frameRight, y + 10)) {
-        (this->*changeHeight[k])();
-        TempChanges = 1;
-      }
-    }
-    if (mouse.InBox(109, 202, 117, 210)) {
-      LToggle2 = LToggle2 == 1 ? 0 : 1;
-      uncheckbox(109, 202);
-      if (LToggle2 == 1) checkbox(109, 202);
-    }
+    SizeDialogPress(*this, choice);
     // An entry ended by a press on "O.K." or "CANCEL" answers it at once.
     press = HitButton(Buttons);
     if (press >= 0) break;
   }
   if (press == 0) {
-    if (TempChanges == 1) ConfigChangesMade = 1;
-    if (TempChangesC == 1) CommandChangesMade = 1;
+    if (choice.customTyped) ConfigChangesMade = 1;
+    if (choice.sizeChosen) CommandChangesMade = 1;
   } else {
-    Height = pheight;
-    Width = pwidth;
-    Height1 = pheight1;
-    Height2 = pheight2;
-    Height3 = pheight3;
-    Width1 = pwidth1;
-    Width2 = pwidth2;
-    Width3 = pwidth3;
+    before.PutBack(*this);
     ShowHeight();
     ShowWidth();
   }
 
   // Closing.
-  if (LToggle2 == 1) {
+  if (choice.match) {
     StartLine = 0;
     EndLine = Height;
     StartColPixel = 0;

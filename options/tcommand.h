@@ -6,63 +6,64 @@
 #include <cstdint>
 
 #include "common/fixedstring.h"
+#include "options/places.h"
 
 class TCommand {
  public:
   // --- The option set, in its declared order. ---
-  int16_t RealVersion;  // the POV-Ray version in use, 1 or 2
-  int32_t Height1, Height2, Height3;  // custom size presets
-  int32_t Width1, Width2, Width3;
-  char CommandChangesMade;
-  char ConfigChangesMade;
-  int16_t Buffer;
-  int32_t BufferValue;
-  int16_t VersionNum;  // the POV-Ray version whose options the form edits
-  float AntiAliasingValue;
-  char AntiAliasing;
-  float JitterValue;
-  int16_t RaysNumber;
-  int16_t Quality;
-  int32_t Height;
-  int32_t Width;
+  int16_t RealVersion = 0;  // the POV-Ray version in use, 1 or 2
+  int32_t Height1 = 0, Height2 = 0, Height3 = 0;  // custom size presets
+  int32_t Width1 = 0, Width2 = 0, Width3 = 0;
+  char CommandChangesMade = 0;
+  char ConfigChangesMade = 0;
+  int16_t Buffer = 0;
+  int32_t BufferValue = 0;
+  int16_t VersionNum = 0;  // the POV-Ray version whose options the form edits
+  float AntiAliasingValue = 0;
+  char AntiAliasing = 0;
+  float JitterValue = 0;
+  int16_t RaysNumber = 0;
+  int16_t Quality = 0;
+  int32_t Height = 0;
+  int32_t Width = 0;
   FixedString<13> InputFileName;
   FixedString<100> InputFileNamePath;
   FixedString<13> OutputFileName;
-  char OutputFile;
+  char OutputFile = 0;
   FixedString<100> OutputFileNamePath;
-  int16_t OutputFileType;
+  int16_t OutputFileType = 0;
   FixedString<5> OutputFileString;
-  int16_t DisplayType;
-  int16_t PalletType;
-  char DisplayOn;
-  char VerboseOn;
-  char AbortOn;
-  char PauseOn;
-  char ContinueAbortedRender;
-  int32_t BoundingSlabsNumber;
-  char BoundingSlabs;
-  int32_t StartLine;
-  int32_t EndLine;
-  char Line;
-  char RowsAndCols;
-  int32_t EndRowPixel;
-  float EndRowPercent;
-  int16_t EndRowType;
-  int32_t EndColPixel;
-  float EndColPercent;
-  int16_t EndColType;
-  int32_t StartRowPixel;
-  float StartRowPercent;
-  int16_t StartRowType;
-  int32_t StartColPixel;
-  float StartColPercent;
-  int16_t StartColType;
-  float ClockValue;
-  int16_t Clock;
+  int16_t DisplayType = 0;
+  int16_t PalletType = 0;
+  char DisplayOn = 0;
+  char VerboseOn = 0;
+  char AbortOn = 0;
+  char PauseOn = 0;
+  char ContinueAbortedRender = 0;
+  int32_t BoundingSlabsNumber = 0;
+  char BoundingSlabs = 0;
+  int32_t StartLine = 0;
+  int32_t EndLine = 0;
+  char Line = 0;
+  char RowsAndCols = 0;
+  int32_t EndRowPixel = 0;
+  float EndRowPercent = 0;
+  int16_t EndRowType = 0;
+  int32_t EndColPixel = 0;
+  float EndColPercent = 0;
+  int16_t EndColType = 0;
+  int32_t StartRowPixel = 0;
+  float StartRowPercent = 0;
+  int16_t StartRowType = 0;
+  int32_t StartColPixel = 0;
+  float StartColPercent = 0;
+  int16_t StartColType = 0;
+  float ClockValue = 0;
+  int16_t Clock = 0;
   FixedString<100> LibraryPath1, LibraryPath2, LibraryPath3, LibraryPath4, LibraryPath5;
   FixedString<100> LibraryPath6, LibraryPath7, LibraryPath8, LibraryPath9, LibraryPath10;
-  int32_t Symbols;
-  int16_t BufferSize;
+  int32_t Symbols = 0;
+  int16_t BufferSize = 0;
   FixedString<13> DefFileName;
   FixedString<13> SaveLibraryFileName;
 
@@ -126,6 +127,8 @@ class TCommand {
   // Check boxes of the form and the dialogs, given by their top-left corner.
   void checkbox(int x, int y);
   void uncheckbox(int x, int y);
+  void checkbox(const places::CheckBox& box) { checkbox(box.x, box.y); }
+  void uncheckbox(const places::CheckBox& box) { uncheckbox(box.x, box.y); }
 
   // Field editors of the option form: ChangeX edits in place, ShowX draws,
   // EraseX clears the field.

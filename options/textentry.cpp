@@ -66,79 +66,110 @@ class Blink {
   uint64_t start_;
 };
 
+// How an entry stands: still being typed, taken, or cancelled (the values
+// GetGrString returns).
+constexpr int kTyping = 1;
+constexpr int kTaken = 0;
+constexpr int kCancelled = 2;
+
+// The text of one entry as it is typed, echoed at the graphics position.
+class TypedText {
+ public:
+  TypedText(TCommand& command, int length, int fc, int bc, int type)
+      : command_(command), length_(length), fc_(fc), bc_(bc), type_(type) {}
+
+  bool Full() const { return letter_ > length_; }
+  const char* text() const { return text_; }
+
+  // Ends the entry as Enter or a left press does: what is typed is taken;
+  // with nothing typed the entry is cancelled.
+  int Take() {
+    if (letter_ == 1) return kCancelled;
+    text_[letter_ - 1] = '\0';
+    return kTaken;
+  }
+
+  // One key typed; returns how the entry stands after it.
+  int Key(int c) {
+    if (c == 13 || c == 10) return Take();
+    if (c == 27) {
+      text_[0] = '\0';
+      return kCancelled;
+    }
+    if (c == 8) {
+      Rubout();
+    } else if (c == 0) {
+      // An extended key (a cursor or function key) is no character: its
+      // scan code that follows is passed over with it.
+      if (kbhit()) getch();
+    } else if (InSet(type_, c)) {
+      Echo(static_cast<char>(c));
+    }
+    return kTyping;
+  }
+
+ private:
+  // Backspace: the last character goes, written over in the background colour.
+  void Rubout() {
+    if (letter_ > 1) {
+      letter_--;
+      setcolor(bc_);
+      moveto(position_[letter_], gety());
+      const char gone[2] = {text_[letter_ - 1], '\0'};
+      outtext(gone);
+      moveto(position_[letter_], gety());
+    }
+    command_.DoCursor(1, bc_, bc_);
+  }
+
+  void Echo(char c) {
+    text_[letter_ - 1] = c;
+    setcolor(fc_);
+    position_[letter_] = getx();
+    const char shown[2] = {c, '\0'};
+    outtext(shown);
+    letter_++;
+  }
+
+  TCommand& command_;
+  const int length_, fc_, bc_, type_;
+  char text_[kLongestEntry + 1] = {};
+  int position_[kLongestEntry + 2] = {};  // where each character was written
+  int letter_ = 1;                        // the place of the next character, from 1
+};
+
 }  // namespace
 
 int TCommand::GetGrString(char* inputString, int Length, int x, int y, int FC, int BC, int type) {
   while (kbhit()) getch();
 
   if (Length > kLongestEntry) Length = kLongestEntry;
-  char TempString[kLongestEntry + 1] = {};
-  int LetterPosition[kLongestEntry + 2] = {};
-  int CurrentLetter = 1;
-  int InputChar = 0;
-  char InputCharStr[2] = {0, 0};
-  int LToggle = Length >= 1 ? 1 : 2;  // a field without room takes nothing
+  TypedText typed(*this, Length, FC, BC, type);
+  int LToggle = Length >= 1 ? kTyping : kCancelled;  // a field without room takes nothing
 
-  mouse.Hide();
+  PointerHidden hidden;
   settextjustify(LEFT_TEXT, TOP_TEXT);
   moveto(x, y);
 
   Blink blink;
   bool cursorShown = false;
-  while (LToggle == 1) {
-    if (CurrentLetter > Length) {
-      TempString[CurrentLetter - 1] = '\0';
-      LToggle = 0;
+  while (LToggle == kTyping) {
+    if (typed.Full()) {
+      LToggle = typed.Take();
     } else if (mouse.Pressed(0)) {
-      if (CurrentLetter == 1) {
-        LToggle = 2;
-      } else {
-        TempString[CurrentLetter - 1] = '\0';
-        LToggle = 0;
-      }
+      LToggle = typed.Take();
     } else if (mouse.Pressed(1)) {
-      LToggle = 2;
+      LToggle = kCancelled;
     } else {
-      bool wanted = blink.Phase(2) == 0;
+      const bool wanted = blink.Phase(2) == 0;
       if (wanted != cursorShown) {
         DoCursor(wanted ? 1 : 0, FC, BC);
         cursorShown = wanted;
       }
       if (kbhit()) {
-        InputChar = GetGrChar(FC, BC);  // erases the cursor
+        const int InputChar = GetGrChar(FC, BC);  // erases the cursor
         cursorShown = false;
-        InputCharStr[0] = static_cast<char>(InputChar);
-        if (InputChar == 13 || InputChar == 10) {
-          if (CurrentLetter == 1) {
-            LToggle = 2;
-          } else {
-            TempString[CurrentLetter - 1] = '\0';
-            LToggle = 0;
-          }
-        } else if (InputChar == 27) {
-          TempString[0] = '\0';
-          LToggle = 2;
-        } else if (InputChar == 8) {
-          if (CurrentLetter > 1) {
-            CurrentLetter--;
-            setcolor(BC);
-            moveto(LetterPosition[CurrentLetter], gety());
-            char gone[2] = {TempString[CurrentLetter - 1], '\0'};
-            outtext(gone);
-            moveto(LetterPosition[CurrentLetter], gety());
-          }
-          DoCursor(1, BC, BC);
-        } else if (InputChar == 0) {
-          // An extended key (a cursor or function key) is no character: its
-          // scan code that follows is passed over with it.
-          if (kbhit()) getch();
-        } else if (InSet(type, InputChar)) {
-          TempString[CurrentLetter - 1] = InputCharStr[0];
-          setcolor(FC);
-          LetterPosition[CurrentLetter] = getx();
-          outtext(InputCharStr);
-          CurrentLetter++;
-        }
+        LToggle = typed.Key(InputChar);
         blink.Restart();  // the cursor shows at once at its new place
       }
     }
@@ -146,13 +177,12 @@ int TCommand::GetGrString(char* inputString, int Length, int x, int y, int FC, i
   if (cursorShown) DoCursor(0, FC, BC);
 
   if (inputString != nullptr) {
-    if (LToggle == 0) {
-      std::memcpy(inputString, TempString, std::strlen(TempString) + 1);
+    if (LToggle == kTaken) {
+      std::memcpy(inputString, typed.text(), std::strlen(typed.text()) + 1);
     } else {
       inputString[0] = '\0';
     }
   }
-  mouse.Show();
   return LToggle;
 }
 

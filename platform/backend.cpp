@@ -35,8 +35,6 @@ void pump() {
   if (s.backend) s.backend->pump();
 }
 
-void Backend::wait(uint64_t) { idle(kIdleWaitMs); }
-
 namespace {
 
 // Polls that may go without waiting before one waits a little anyway: a loop
@@ -62,10 +60,6 @@ void reach_deadline() {
 
 void idle_poll(int site) {
   if (!s.backend) return;
-  if (!s.backend->waits_on_deadlines()) {
-    s.backend->idle(kIdleWaitMs);
-    return;
-  }
   reach_deadline();
   // What this poll has seen is what had happened before it looks: input that
   // its own look delivers is new to its next call.

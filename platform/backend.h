@@ -25,17 +25,13 @@ class Backend {
   virtual uint64_t time_of_day_ms() = 0;
   // Deliver input that is due, and show what changed.
   virtual void pump() = 0;
-  // Nothing to report was found by a poll: wait for the next input, at most
-  // max_ms, delivering it.
-  virtual void idle(unsigned max_ms) = 0;
-  // A backend that sleeps until something happens answers yes: the platform
-  // then calls wait() only when the system polls round an unchanged screen,
-  // and pump() for every other poll that finds nothing. Otherwise every such
-  // poll calls idle(kIdleWaitMs).
-  virtual bool waits_on_deadlines() const { return false; }
   // Wait until input comes or the clock reaches `until` (kNoDeadline: only
-  // input ends the wait), delivering the input and showing what changed.
-  virtual void wait(uint64_t until);
+  // input ends the wait), delivering the input and showing what changed. A
+  // wait may end sooner (the platform then looks and waits again), and may
+  // move the clock at least a millisecond even when `until` has passed. The
+  // platform waits only when the system polls round an unchanged screen
+  // (idle_poll below); every other poll that finds nothing calls pump().
+  virtual void wait(uint64_t until) = 0;
   // Let ms pass, delivering input that comes meanwhile.
   virtual void sleep(unsigned ms) = 0;
 
@@ -91,6 +87,9 @@ bool interactive();
 bool can_show_window();
 bool window_place(int* x, int* y);
 
+// The longest wait of a poll that has not waited for a long while (a loop
+// that changes the screen on every pass), and the step of a backend that
+// cannot sleep until a deadline.
 constexpr unsigned kIdleWaitMs = 5;
 
 // What the backend calls when the user closes the window: the system sets its

@@ -417,6 +417,52 @@ std::string dos_host_path(const char* path) {
   return host_of(dos.drives[r.drive], r.host);
 }
 
+namespace {
+
+// The drive whose root holds the host path, the innermost where roots nest,
+// with that root; -1 when none does. With `real`, the roots as the host
+// resolves them.
+int drive_holding(const std::string& path, bool real, std::string* root_out) {
+  int best = -1;
+  for (int d = 0; d < kMaxDrives; ++d) {
+    if (!mounted(d)) continue;
+    const std::string root = real ? dosfs::real_path(dos.drives[d].root) : dos.drives[d].root;
+    if (root.empty() || !common::path_within(path, root)) continue;
+    if (best < 0 || root.size() > root_out->size()) {
+      best = d;
+      *root_out = root;
+    }
+  }
+  return best;
+}
+
+// The DOS path of a host path below a drive's root, through the names of
+// its directories: a last part that is not there (a file to make) keeps its
+// host name in upper case. "" when a part climbs or a directory is missing.
+std::string dos_path_below(int drive, const std::string& root, const std::string& path) {
+  std::vector<std::string> parts;
+  for (std::size_t i = root.size(); i < path.size();) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    if (j > i) parts.push_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  std::string dir = root;
+  std::string out = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "..") return "";
+    auto listing = dosfs::list_dir(dir);
+    const dosfs::Entry* e = listing ? listing->find_host(parts[i]) : nullptr;
+    if (!e && i + 1 < parts.size()) return "";
+    if (i > 0) out += '\\';
+    out += e ? e->dos : upper(parts[i]);
+    dir = join(dir, parts[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string dos_path_of_host(const std::string& host) {
   if (host.empty()) return "";
   std::string path = host;
@@ -427,65 +473,15 @@ std::string dos_path_of_host(const std::string& host) {
   }
   // Lexically first; a path through a link is tried again with both sides
   // resolved by the host.
-  std::string candidates[2] = {tidy(path), ""};
-  if (char* real = realpath(path.c_str(), nullptr)) {
-    candidates[1] = real;
-    free(real);
-  }
+  const std::string candidates[2] = {tidy(path), dosfs::real_path(path)};
   for (int pass = 0; pass < 2; ++pass) {
     const std::string& p = candidates[pass];
     if (p.empty()) continue;
-    int best = -1;
-    std::size_t best_len = 0;
-    std::string best_root;
-    for (int d = 0; d < kMaxDrives; ++d) {
-      if (!mounted(d)) continue;
-      std::string root = dos.drives[d].root;
-      if (pass == 1) {
-        char* real = realpath(root.c_str(), nullptr);
-        if (!real) continue;
-        root = real;
-        free(real);
-      }
-      const bool inside = common::path_within(p, root);
-      if (inside && (best < 0 || root.size() > best_len)) {
-        best = d;
-        best_len = root.size();
-        best_root = root;
-      }
-    }
-    if (best < 0) continue;
-    std::vector<std::string> parts;
-    for (std::size_t i = best_root.size(); i < p.size();) {
-      std::size_t j = p.find('/', i);
-      if (j == std::string::npos) j = p.size();
-      if (j > i) parts.push_back(p.substr(i, j - i));
-      i = j + 1;
-    }
-    std::string dir = best_root;
-    std::string out = std::string(1, static_cast<char>('A' + best)) + ":\\";
-    bool ok = true;
-    for (std::size_t i = 0; i < parts.size() && ok; ++i) {
-      if (parts[i] == "..") {
-        ok = false;
-        break;
-      }
-      auto listing = dosfs::list_dir(dir);
-      const dosfs::Entry* e = listing ? listing->find_host(parts[i]) : nullptr;
-      std::string name;
-      if (e) {
-        name = e->dos;
-      } else if (i + 1 == parts.size()) {
-        name = upper(parts[i]);
-      } else {
-        ok = false;
-        break;
-      }
-      if (i > 0) out += '\\';
-      out += name;
-      dir = join(dir, parts[i]);
-    }
-    if (ok) return out;
+    std::string root;
+    const int drive = drive_holding(p, pass == 1, &root);
+    if (drive < 0) continue;
+    std::string out = dos_path_below(drive, root, p);
+    if (!out.empty()) return out;
   }
   return "";
 }

@@ -26,7 +26,17 @@
 
 namespace platform {
 
+std::string dosfs::real_path(const std::string& path) {
+  char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
+  if (!real) return "";
+  std::string s = real;
+  free(real);
+  return s;
+}
+
 namespace {
+
+using dosfs::real_path;
 
 constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kRawSize = 8192;
@@ -228,14 +238,6 @@ int cookie_close(void* cookie) {
   return rc;
 }
 
-std::string real_path(const std::string& path) {
-  char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
-  if (!real) return "";
-  std::string s = real;
-  free(real);
-  return s;
-}
-
 bool is_inside(const std::string& path, const std::string& root) {
   return common::path_within(path, root);
 }
@@ -323,77 +325,74 @@ int dos_remove_leftovers(const char* directory) {
 
 void dos_host_changed(const std::string& host_directory) { dosfs::invalidate(host_directory); }
 
-FILE* dos_fopen(const char* path, const char* mode) {
-  if (!path || !mode || !std::strchr("rwa", mode[0])) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  std::string host = dos_host_path(path);
-  if (host.empty()) {
+namespace {
+
+// The host file a DOS stream opens, or false (errno set) when it is refused:
+// a directory, a read-only file to write, a link out of the mount that
+// dos_write_path left to be changed in place.
+bool file_to_open(const char* path, char kind, bool writing, std::string* host) {
+  *host = dos_host_path(path);
+  if (host->empty()) {
     errno = ENOENT;
-    return nullptr;
+    return false;
   }
-  const char kind = mode[0];
-  const bool plus = std::strchr(mode, '+') != nullptr;
-  const bool writing = kind != 'r' || plus;
   if (writing) {
-    host = dos_write_path(path);
-    if (host.empty()) return nullptr;
+    *host = dos_write_path(path);
+    if (host->empty()) return false;
   }
   // A link left here by dos_write_path leads out of the mount: "w" replaces
   // the link itself, a change in place is refused.
-  const bool replaced_link = writing && is_link(host);
+  const bool replaced_link = writing && is_link(*host);
   if (replaced_link && kind != 'w') {
     errno = EACCES;
-    return nullptr;
+    return false;
   }
   struct stat st;
-  const bool exists = !replaced_link && stat(host.c_str(), &st) == 0;
+  const bool exists = !replaced_link && stat(host->c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
-    return nullptr;
+    return false;
   }
-  if (exists && writing &&
-      ((st.st_mode & 0222) == 0 || access(host.c_str(), W_OK) != 0)) {
+  if (exists && writing && ((st.st_mode & 0222) == 0 || access(host->c_str(), W_OK) != 0)) {
     errno = EACCES;  // a read-only file stays as it is
-    return nullptr;
+    return false;
   }
-  auto* f = new DosFile;
-  f->text = std::strchr(mode, 'b') == nullptr;
-  f->dir = dosfs::parent_of(host);
-  if (kind == 'w') {
-    // Write beside the old file and replace it when the stream is closed,
-    // through the directory opened from the drive's root without following
-    // a link: a link put in its way meanwhile is refused, never followed.
-    std::string name;
-    const int dfd = dos_open_write_dir(path, &name);
-    if (dfd >= 0) {
-      if (f->whole.open_in(dfd, name, host)) f->fd = f->whole.fd();
-      const int e = errno;
-      close(dfd);
-      errno = e;
-    }
-  } else {
-    // Only a regular file is a DOS file: a FIFO, a device or a socket in its
-    // place is refused at once instead of waited on.
-    int flags = O_CLOEXEC | O_NONBLOCK | (plus ? O_RDWR : (kind == 'r' ? O_RDONLY : O_WRONLY));
-    if (kind == 'a') flags |= O_CREAT | O_APPEND;
-    f->append = kind == 'a';
-    f->fd = open(host.c_str(), flags, 0666);
-    struct stat fst;
-    if (f->fd >= 0 && (fstat(f->fd, &fst) != 0 || !S_ISREG(fst.st_mode))) {
-      close(f->fd);
-      f->fd = -1;
-      errno = S_ISDIR(fst.st_mode) ? EISDIR : EACCES;
-    }
+  return true;
+}
+
+// "w": write beside the old file and replace it when the stream is closed,
+// through the directory opened from the drive's root without following a
+// link: a link put in its way meanwhile is refused, never followed.
+void open_to_replace(DosFile* f, const char* path, const std::string& host) {
+  std::string name;
+  const int dfd = dos_open_write_dir(path, &name);
+  if (dfd < 0) return;
+  if (f->whole.open_in(dfd, name, host)) f->fd = f->whole.fd();
+  const int e = errno;
+  close(dfd);
+  errno = e;
+}
+
+// "r", "a" and the "+" modes of both work on the file itself. Only a regular
+// file is a DOS file: a FIFO, a device or a socket in its place is refused
+// at once instead of waited on.
+void open_in_place(DosFile* f, const std::string& host, char kind, bool plus) {
+  int flags = O_CLOEXEC | O_NONBLOCK | (plus ? O_RDWR : (kind == 'r' ? O_RDONLY : O_WRONLY));
+  if (kind == 'a') flags |= O_CREAT | O_APPEND;
+  f->append = kind == 'a';
+  f->fd = open(host.c_str(), flags, 0666);
+  if (f->fd < 0) return;
+  struct stat fst {};
+  if (fstat(f->fd, &fst) != 0 || !S_ISREG(fst.st_mode)) {
+    close(f->fd);
+    f->fd = -1;
+    errno = S_ISDIR(fst.st_mode) ? EISDIR : EACCES;
   }
-  if (f->fd < 0) {
-    const int e = errno;
-    delete f;
-    errno = e;
-    return nullptr;
-  }
-  if (writing) dosfs::invalidate(f->dir);
+}
+
+// The stream over an open DOS file; nullptr (errno set, the file closed)
+// when none can be made.
+FILE* stream_of(DosFile* f, char kind, bool plus) {
   const cookie_io_functions_t io = {cookie_read, cookie_write, cookie_seek, cookie_close};
   const char* cookie_mode = plus ? (kind == 'w' ? "w+" : "r+") : (kind == 'r' ? "r" : "w");
   FILE* stream = fopencookie(f, cookie_mode, io);
@@ -404,6 +403,33 @@ FILE* dos_fopen(const char* path, const char* mode) {
     errno = e;
   }
   return stream;
+}
+
+}  // namespace
+
+FILE* dos_fopen(const char* path, const char* mode) {
+  if (!path || !mode || !std::strchr("rwa", mode[0])) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const char kind = mode[0];
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  const bool writing = kind != 'r' || plus;
+  std::string host;
+  if (!file_to_open(path, kind, writing, &host)) return nullptr;
+  auto* f = new DosFile;
+  f->text = std::strchr(mode, 'b') == nullptr;
+  f->dir = dosfs::parent_of(host);
+  if (kind == 'w') open_to_replace(f, path, host);
+  else open_in_place(f, host, kind, plus);
+  if (f->fd < 0) {
+    const int e = errno;
+    delete f;
+    errno = e;
+    return nullptr;
+  }
+  if (writing) dosfs::invalidate(f->dir);
+  return stream_of(f, kind, plus);
 }
 
 }  // namespace platform

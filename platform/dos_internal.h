@@ -131,6 +131,8 @@ bool fields_match(const char mask[11], const char* name83);
 inline std::string join(const std::string& dir, const std::string& name) {
   return common::join_path(dir, name);
 }
+// The host's own path of a file, links resolved; "" when there is none.
+std::string real_path(const std::string& path);
 // The directory part of a host path ("/" for "/x"; "." for "x").
 inline std::string parent_of(const std::string& path) { return common::parent_directory(path); }
 

@@ -102,131 +102,201 @@ uint32_t name_day() {
   return static_cast<uint32_t>(time(nullptr) / 86400);
 }
 
-bool assign_names(std::vector<Entry>& entries, DirNames& remembered, uint32_t today,
-                  const NamingHistory& history, uint64_t naming) {
-  bool changed = false;
-  std::size_t unnamed = 0;
-  // First the remembered names of the files that are there, while each is
-  // still of the kind it was named for.
-  for (Entry& e : entries) {
-    e.dos.clear();
-    auto it = remembered.find(e.host);
-    if (it != remembered.end()) {
+namespace {
+
+// One naming of a directory's entries, rule by rule. `changed` tells whether
+// the remembered names differ from what they were.
+class Naming {
+ public:
+  Naming(std::vector<Entry>& entries, DirNames& remembered, uint32_t today,
+         const NamingHistory& history, uint64_t naming)
+      : entries_(entries), remembered_(remembered), today_(today), history_(history),
+        naming_(naming) {}
+
+  bool run() {
+    const std::size_t unnamed = keep_remembered_names();
+    reserve_names_of_gone_files(unnamed > 0);
+    if (unnamed == 0) return changed_;
+    note_names_taken();
+    give_own_names();
+    give_aliases();
+    return changed_;
+  }
+
+ private:
+  // A file that is there keeps the name remembered for it, while it is still
+  // of the kind it was named for. Returns how many entries have no name yet.
+  std::size_t keep_remembered_names() {
+    std::size_t unnamed = 0;
+    for (Entry& e : entries_) {
+      e.dos.clear();
+      if (!keep_remembered_name(e)) ++unnamed;
+    }
+    return unnamed;
+  }
+
+  bool keep_remembered_name(Entry& e) {
+    auto it = remembered_.find(e.host);
+    if (it == remembered_.end()) return false;
+    Remembered& r = it->second;
+    if (extension_of(r.dos) != dos_extension(e)) {
+      remembered_.erase(it);
+      changed_ = true;
+      return false;
+    }
+    e.dos = r.dos;
+    r.seen = naming_;
+    if (r.missing_since != 0) {
+      r.missing_since = 0;
+      changed_ = true;
+    }
+    return true;
+  }
+
+  // A file that is gone has its name reserved for kForgetAfterDays days from
+  // the first naming that found it gone; then the name is forgotten. The
+  // reservations count only when some entry still needs a name.
+  void reserve_names_of_gone_files(bool needed) {
+    for (auto it = remembered_.begin(); it != remembered_.end();) {
       Remembered& r = it->second;
-      if (extension_of(r.dos) == dos_extension(e)) {
-        e.dos = r.dos;
-        r.seen = naming;
-        if (r.missing_since != 0) {
-          r.missing_since = 0;
-          changed = true;
-        }
+      if (r.seen != naming_ && forgotten(r)) {
+        it = remembered_.erase(it);
+        changed_ = true;
         continue;
       }
-      remembered.erase(it);
-      changed = true;
-    }
-    ++unnamed;
-  }
-  // The files that are gone: their names stay reserved for a while.
-  std::unordered_map<std::string, std::string> reserved;  // DOS name -> host name
-  for (auto it = remembered.begin(); it != remembered.end();) {
-    Remembered& r = it->second;
-    if (r.seen == naming) {
+      if (r.seen != naming_ && needed) reserved_.emplace(r.dos, it->first);
       ++it;
-      continue;
     }
-    if (r.missing_since == 0) {
-      r.missing_since = today;
-      changed = true;
-    } else if (today >= r.missing_since && today - r.missing_since >= kForgetAfterDays) {
-      it = remembered.erase(it);
-      changed = true;
-      continue;
-    }
-    if (unnamed > 0) reserved.emplace(r.dos, it->first);
-    ++it;
   }
-  if (unnamed == 0) return changed;
 
-  std::unordered_set<std::string> taken;
-  taken.reserve(entries.size() * 2);
-  for (const Entry& e : entries) {
-    if (!e.dos.empty()) taken.insert(e.dos);
-  }
-  // Then every entry that has an own name keeps it, so that no alias can take
-  // a name that a fitting entry needs.
-  std::unordered_map<std::string, std::size_t> owner;  // own name -> entry given it here
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    Entry& e = entries[i];
-    if (!e.dos.empty()) continue;
-    std::string own = own_name(e);
-    if (own.empty()) continue;
-    if (taken.count(own)) {
-      auto o = owner.find(own);
-      if (o == owner.end()) continue;  // a remembered alias has it: e gets one too
-      // Case twins: the one that held the name keeps it, else the one that
-      // came first; the holder is remembered from now on.
-      const Entry& other = entries[o->second];
-      const Entry* before = history.previous ? history.previous->find_host(e.host) : nullptr;
-      const Entry* other_before =
-          history.previous ? history.previous->find_host(other.host) : nullptr;
-      const bool e_held = before && before->dos == own;
-      const bool other_held = other_before && other_before->dos == own;
-      if (e_held || (!other_held && history.older && history.older(e.host, other.host))) {
-        entries[o->second].dos.clear();
-        e.dos = own;
-        o->second = i;
-      }
-      const std::size_t holder = o->second;
-      Remembered& r = remembered[entries[holder].host];
-      if (r.dos != own) {
-        r.dos = own;
-        r.missing_since = 0;
-        changed = true;
-      }
-      r.seen = naming;
-      continue;
+  // Whether a gone file's name is past its reservation (starting the count
+  // when it is new).
+  bool forgotten(Remembered& r) {
+    if (r.missing_since == 0) {
+      r.missing_since = today_;
+      changed_ = true;
+      return false;
     }
-    // A reservation gives way to a file that really has the name.
-    auto res = reserved.find(own);
-    if (res != reserved.end()) {
-      remembered.erase(res->second);
-      reserved.erase(res);
-      changed = true;
-    }
-    taken.insert(own);
-    e.dos = std::move(own);
-    owner.emplace(e.dos, i);
+    return today_ >= r.missing_since && today_ - r.missing_since >= kForgetAfterDays;
   }
-  // Then the aliases BASE~N.EXT, N the lowest number free. Numbers only grow
-  // for one base and extension, so the next number to try is remembered per
-  // pair.
-  std::unordered_map<std::string, unsigned long> next_number;
-  for (Entry& e : entries) {
-    if (!e.dos.empty()) continue;
-    const std::string_view s = undotted(e.host);
-    const std::size_t dot = e.program ? std::string_view::npos : s.rfind('.');
-    std::string base = legal_prefix(s.substr(0, dot), 6);
-    const std::string ext = dos_extension(e);
-    if (base.empty()) base = "_";
-    const std::string key = base + "/" + ext;
-    unsigned long n = next_number.count(key) ? next_number[key] : 1;
+
+  void note_names_taken() {
+    taken_.reserve(entries_.size() * 2);
+    for (const Entry& e : entries_) {
+      if (!e.dos.empty()) taken_.insert(e.dos);
+    }
+  }
+
+  // Every entry that has an own name keeps it, so that no alias can take a
+  // name that a fitting entry needs.
+  void give_own_names() {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      Entry& e = entries_[i];
+      if (!e.dos.empty()) continue;
+      std::string own = own_name(e);
+      if (own.empty()) continue;
+      if (taken_.count(own)) {
+        settle_case_twins(i, own);
+        continue;
+      }
+      take_reserved_name(own);
+      taken_.insert(own);
+      e.dos = std::move(own);
+      owner_.emplace(e.dos, i);
+    }
+  }
+
+  // Entry i's own name is taken. When an entry given it here has it (a case
+  // twin), the one that held the name keeps it, else the one that came
+  // first; the holder is remembered from now on. When a remembered alias has
+  // it, entry i gets an alias.
+  void settle_case_twins(std::size_t i, const std::string& own) {
+    auto o = owner_.find(own);
+    if (o == owner_.end()) return;
+    const Entry& e = entries_[i];
+    const Entry& other = entries_[o->second];
+    const bool e_held = held(e, own);
+    if (e_held || (!held(other, own) && history_.older && history_.older(e.host, other.host))) {
+      entries_[o->second].dos.clear();
+      entries_[i].dos = own;
+      o->second = i;
+    }
+    Remembered& r = remembered_[entries_[o->second].host];
+    if (r.dos != own) {
+      r.dos = own;
+      r.missing_since = 0;
+      changed_ = true;
+    }
+    r.seen = naming_;
+  }
+
+  // Whether the entry had the name in the directory's last listing.
+  bool held(const Entry& e, const std::string& name) const {
+    const Entry* before = history_.previous ? history_.previous->find_host(e.host) : nullptr;
+    return before && before->dos == name;
+  }
+
+  // A reservation gives way to a file that really has the name.
+  void take_reserved_name(const std::string& own) {
+    auto res = reserved_.find(own);
+    if (res == reserved_.end()) return;
+    remembered_.erase(res->second);
+    reserved_.erase(res);
+    changed_ = true;
+  }
+
+  // The rest get aliases BASE~N.EXT, N the lowest number free. Numbers only
+  // grow for one base and extension, so the next number to try is
+  // remembered per pair.
+  void give_aliases() {
+    std::unordered_map<std::string, unsigned long> next_number;
+    for (Entry& e : entries_) {
+      if (!e.dos.empty()) continue;
+      const std::string_view s = undotted(e.host);
+      const std::size_t dot = e.program ? std::string_view::npos : s.rfind('.');
+      std::string base = legal_prefix(s.substr(0, dot), 6);
+      const std::string ext = dos_extension(e);
+      if (base.empty()) base = "_";
+      unsigned long& next = next_number.try_emplace(base + "/" + ext, 1).first->second;
+      next = free_alias(e, base, ext, next) + 1;
+      remembered_[e.host] = Remembered{e.dos, 0, naming_};
+      changed_ = true;
+    }
+  }
+
+  // Gives the entry the first free alias numbered n or more; returns its
+  // number.
+  unsigned long free_alias(Entry& e, const std::string& base, const std::string& ext,
+                           unsigned long n) {
     for (;; ++n) {
       const std::string digits = std::to_string(n);
       // Base, "~" and the number share the 8 places of the name field.
       const std::size_t room = digits.size() < 7 ? 7 - digits.size() : 0;
       std::string candidate = base.substr(0, std::min(base.size(), room)) + "~" + digits;
       if (!ext.empty()) candidate += "." + ext;
-      if (reserved.count(candidate) == 0 && taken.insert(candidate).second) {
+      if (reserved_.count(candidate) == 0 && taken_.insert(candidate).second) {
         e.dos = std::move(candidate);
-        break;
+        return n;
       }
     }
-    next_number[key] = n + 1;
-    remembered[e.host] = Remembered{e.dos, 0, naming};
-    changed = true;
   }
-  return changed;
+
+  std::vector<Entry>& entries_;
+  DirNames& remembered_;
+  const uint32_t today_;
+  const NamingHistory& history_;
+  const uint64_t naming_;
+  bool changed_ = false;
+  std::unordered_map<std::string, std::string> reserved_;  // DOS name -> host name
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, std::size_t> owner_;  // own name -> entry given it here
+};
+
+}  // namespace
+
+bool assign_names(std::vector<Entry>& entries, DirNames& remembered, uint32_t today,
+                  const NamingHistory& history, uint64_t naming) {
+  return Naming(entries, remembered, today, history, naming).run();
 }
 
 std::vector<std::string> assign_names(const std::vector<std::string>& hosts) {

@@ -12,10 +12,9 @@ TDialog::TDialog(int X, int Y, int Length, int Height) { Window.DisplayWindow(X,
 void TDialog::Close() { Window.ClosePopup(); }
 
 void TDialog::Text(int X, int Y, const char* Str, int Color) const {
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(Color);
   outtextxy(X, Y, Str);
-  mouse.Show();
 }
 
 void TDialog::ShadowedText(int X, int Y, const char* Str, int Color) const {
@@ -26,10 +25,9 @@ void TDialog::ShadowedText(int X, int Y, const char* Str, int Color) const {
 void TDialog::Title(int X, int Y, const char* Str) const { Text(X, Y, Str, Display.MColor5); }
 
 void TDialog::Ruling(int X1, int Y, int X2, int Color) const {
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(Color);
   line(X1, Y, X2, Y);
-  mouse.Show();
 }
 
 void TField::Idle() const { Frame(7, 8); }

@@ -286,12 +286,11 @@ int TDisplay::ChangeToPath(int LibPath) {
 }
 
 void TDisplay::ShowPage(int pg) {
-  mouse.Hide();
+  PointerHidden hidden;
   setfillstyle(SOLID_FILL, MColor2);
   bar(153, 141, 485, 329);
   setcolor(MColor1);
   const std::vector<std::string> lines = includes::PageLines(pg);
   for (std::size_t i = 0; i < lines.size(); i++)
     outtextxy(155, 145 + 10 * static_cast<int>(i), lines[i].c_str());
-  mouse.Show();
 }

@@ -6,6 +6,8 @@
 #include "files/filework.h"
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/formkit.h"
+#include "options/places.h"
 #include "options/tcommand.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -37,7 +39,7 @@ void TDisplay::StartDisplayMode() {
 }
 
 void TDisplay::BorderBox(int x, int y, int xx, int yy, int c1, int c2) {
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(c1);
   rectangle(x, y, xx, yy);
   rectangle(x + 1, y + 1, xx - 1, yy - 1);
@@ -46,17 +48,15 @@ void TDisplay::BorderBox(int x, int y, int xx, int yy, int c1, int c2) {
   line(x + 2, yy - 1, xx, yy - 1);
   line(xx, y + 1, xx, yy);
   line(xx - 1, y + 2, xx - 1, yy);
-  mouse.Show();
 }
 
 void TDisplay::LineBox(int x, int y, int xx, int yy, int c1, int c2) {
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(c1);
   rectangle(x, y, xx, yy);
   setcolor(c2);
   line(x + 1, yy, xx, yy);
   line(xx, y + 1, xx, yy);
-  mouse.Show();
 }
 
 namespace {
@@ -97,18 +97,14 @@ void TDisplay::PushButton(int x, int y, int xx, int yy, const char* Title) {
 }
 
 void TDisplay::EraseStatusLine() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, MColor2);
-  bar(114, 449, 628, 467);
-  mouse.Show();
+  formkit::FillBox(114, 449, 628, 467, MColor2);
 }
 
 void TDisplay::StatusLine(const char* Stuff) {
   EraseStatusLine();
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(MColor5);
   outtextxy(117, 455, Stuff);
-  mouse.Show();
 }
 
 void TDisplay::MallocError() {
@@ -245,16 +241,10 @@ void TDisplay::Screen() {
   LineBox(454, 178, 470, 270, CColor3, CColor4);
 
   // Value boxes; the option set paints its values into them.
-  static const Rect boxes[] = {
-      {457, 64, 512, 82},   {572, 64, 625, 82},   {349, 90, 440, 106},  {379, 174, 444, 191},
-      {607, 91, 625, 105},  {562, 109, 625, 124}, {607, 126, 625, 139}, {562, 141, 625, 154},
-      {576, 156, 625, 169}, {576, 176, 625, 189}, {576, 191, 625, 204}, {576, 211, 625, 224},
-      {576, 226, 625, 239}, {576, 241, 625, 254}, {576, 256, 625, 269}, {284, 211, 394, 225},
-      {284, 240, 394, 254}, {284, 257, 442, 271}, {283, 301, 442, 313}, {283, 314, 442, 326},
-      {283, 327, 442, 339}, {283, 340, 442, 352}, {283, 353, 442, 365}, {283, 366, 442, 378},
-      {283, 379, 442, 391}, {283, 392, 442, 404}, {283, 405, 442, 417}, {283, 419, 442, 431},
-  };
-  for (const Rect& b : boxes) BorderBox(b.l, b.t, b.r, b.b, 7, 8);
+  for (const places::ValueBox* box : places::kEveryValueBox) {
+    const places::Box& f = box->frame;
+    BorderBox(f.left, f.top, f.right, f.bottom, 7, 8);
+  }
 
   mouse.SetGraphicsCursor(gdef);
 }

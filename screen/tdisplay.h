@@ -9,9 +9,9 @@ class TDisplay {
   char TextBuffer[4096];
   char* IncludeFileList;
   int32_t NumOfIncludeFiles;
-  int16_t FColor1, FColor2, FColor3, FColor4, FColor5, FColor6;
-  int16_t MColor1, MColor2, MColor3, MColor4, MColor5, MColor6;
-  int16_t CColor1, CColor2, CColor3, CColor4, CColor5, CColor6;
+  int16_t FColor1 = 0, FColor2 = 0, FColor3 = 0, FColor4 = 0, FColor5 = 0, FColor6 = 0;
+  int16_t MColor1 = 0, MColor2 = 0, MColor3 = 0, MColor4 = 0, MColor5 = 0, MColor6 = 0;
+  int16_t CColor1 = 0, CColor2 = 0, CColor3 = 0, CColor4 = 0, CColor5 = 0, CColor6 = 0;
   int16_t Shadow;
 
   TDisplay();

@@ -56,14 +56,13 @@ void TPopup::DisplayWindow(int X, int Y, int Length, int Height) {
 }
 
 void TPopup::ClosePopup() {
-  mouse.Hide();
+  PointerHidden hidden;
   if (WindowInEffect == 1) {
     RestoreBackground(Left, Top);
     std::free(Image);
     Image = nullptr;
   }
   WindowInEffect = 0;
-  mouse.Show();
 }
 
 void TPopup::SaveBackground(int X, int Y, int XX, int YY) {

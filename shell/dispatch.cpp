@@ -12,13 +12,7 @@
 
 namespace {
 
-// Checks or clears the check box at (x, y) to match `on`.
-void MarkBox(int x, int y, bool on) {
-  if (on)
-    Command.checkbox(x, y);
-  else
-    Command.uncheckbox(x, y);
-}
+using places::CheckBox;
 
 // Flips a 0/1 switch and returns its new value.
 template <typename T>
@@ -27,122 +21,168 @@ bool Toggle(T& flag) {
   return flag == 1;
 }
 
-void EraseRegion() {
-  Command.EraseStartRow();
-  Command.EraseEndRow();
-  Command.EraseStartCol();
-  Command.EraseEndCol();
+// Checks or clears a check box to match `on`.
+void MarkBox(const CheckBox& box, bool on) {
+  if (on)
+    Command.checkbox(box);
+  else
+    Command.uncheckbox(box);
 }
+
+void ShowLines(TCommand& c) {
+  c.checkbox(places::kLineBox);
+  c.ShowStartLine();
+  c.ShowEndLine();
+}
+
+void EraseLines(TCommand& c) {
+  c.uncheckbox(places::kLineBox);
+  c.EraseStartLine();
+  c.EraseEndLine();
+}
+
+void ShowRegion(TCommand& c) {
+  c.checkbox(places::kRegionBox);
+  c.ShowStartRow();
+  c.ShowEndRow();
+  c.ShowStartCol();
+  c.ShowEndCol();
+}
+
+void EraseRegion(TCommand& c) {
+  c.uncheckbox(places::kRegionBox);
+  c.EraseStartRow();
+  c.EraseEndRow();
+  c.EraseStartCol();
+  c.EraseEndCol();
+}
+
+// What a click on each check box does. Lines and the region of rows and
+// columns exclude each other, as do the two displays.
+void ClickSlabs(TCommand& c) {
+  if (c.VersionNum != 2) return;
+  if (Toggle(c.BoundingSlabs)) {
+    c.ShowBoundings();
+    c.checkbox(places::kSlabsBox);
+  } else {
+    c.EraseBoundings();
+    c.uncheckbox(places::kSlabsBox);
+  }
+}
+
+void ClickLine(TCommand& c) {
+  if (c.VersionNum == 2 && c.RowsAndCols == 1) {
+    c.RowsAndCols = 0;
+    c.Line = 1;
+    EraseRegion(c);
+    ShowLines(c);
+  } else if (Toggle(c.Line)) {
+    ShowLines(c);
+  } else {
+    EraseLines(c);
+  }
+}
+
+void ClickRegion(TCommand& c) {
+  if (c.VersionNum != 2) return;
+  if (c.RowsAndCols == 0) {
+    c.RowsAndCols = 1;
+    c.Line = 0;
+    c.EraseStartLine();
+    c.EraseEndLine();
+    c.uncheckbox(places::kLineBox);
+    ShowRegion(c);
+  } else {
+    c.RowsAndCols = 0;
+    EraseRegion(c);
+  }
+}
+
+void ClickDisplay(TCommand& c) {
+  if (c.VerboseOn == 1) {
+    c.VerboseOn = 0;
+    c.uncheckbox(places::kStatisticsBox);
+  }
+  c.DisplayOn = 1;
+  c.checkbox(places::kDisplayBox);
+  c.ShowDisplay();
+}
+
+void ClickStatistics(TCommand& c) {
+  if (c.DisplayOn == 1) {
+    c.DisplayOn = 0;
+    c.uncheckbox(places::kDisplayBox);
+    c.EraseDisplay();
+  }
+  c.VerboseOn = 1;
+  c.checkbox(places::kStatisticsBox);
+}
+
+void ClickAbort(TCommand& c) { MarkBox(places::kAbortBox, Toggle(c.AbortOn)); }
+void ClickPause(TCommand& c) { MarkBox(places::kPauseBox, Toggle(c.PauseOn)); }
+void ClickContinue(TCommand& c) {
+  MarkBox(places::kContinueBox, Toggle(c.ContinueAbortedRender));
+}
+
+void ClickOutput(TCommand& c) {
+  const bool on = Toggle(c.OutputFile);
+  MarkBox(places::kOutputBox, on);
+  if (on)
+    c.ShowOutputFile();
+  else
+    c.EraseOutputFile();
+}
+
+void ClickClock(TCommand& c) {
+  if (c.VersionNum != 2) return;
+  const bool on = Toggle(c.Clock);
+  MarkBox(places::kClockBox, on);
+  if (on)
+    c.ShowClock();
+  else
+    c.EraseClock();
+}
+
+void ClickAntiAlias(TCommand& c) {
+  const bool on = Toggle(c.AntiAliasing);
+  MarkBox(places::kAntiAliasBox, on);
+  if (on) {
+    c.ShowAntiA();
+    if (c.VersionNum == 2) {
+      c.ShowJitter();
+      c.ShowNumOfRays();
+    }
+  } else {
+    c.EraseAntiA();
+    c.EraseJitter();
+    c.EraseNumOfRays();
+  }
+}
+
+// The check boxes in the order their click areas are tested; the first that
+// holds the click takes it.
+const struct {
+  const CheckBox& box;
+  void (*click)(TCommand&);
+} kCheckBoxes[] = {
+    {places::kSlabsBox, ClickSlabs},         {places::kLineBox, ClickLine},
+    {places::kRegionBox, ClickRegion},       {places::kDisplayBox, ClickDisplay},
+    {places::kStatisticsBox, ClickStatistics}, {places::kAbortBox, ClickAbort},
+    {places::kPauseBox, ClickPause},         {places::kContinueBox, ClickContinue},
+    {places::kOutputBox, ClickOutput},       {places::kClockBox, ClickClock},
+    {places::kAntiAliasBox, ClickAntiAlias},
+};
 
 }  // namespace
 
 void CheckBoxCheck() {
-  TCommand& c = Command;
-  // Every hit marks the option set as changed, also when the box is inactive.
-  auto hit = [&c](int l, int t, int r, int b) {
-    if (!mouse.InBox(l, t, r, b)) return false;
-    c.CommandChangesMade = 1;
-    return true;
-  };
-
-  if (hit(458, 160, 466, 168)) {  // bounding slabs
-    if (c.VersionNum != 2) return;
-    if (Toggle(c.BoundingSlabs)) {
-      c.ShowBoundings();
-      c.checkbox(458, 160);
-    } else {
-      c.EraseBoundings();
-      c.uncheckbox(458, 160);
-    }
-  } else if (hit(458, 188, 466, 196)) {  // start and end line
-    if (c.VersionNum == 2 && c.RowsAndCols == 1) {
-      c.RowsAndCols = 0;
-      c.Line = 1;
-      c.uncheckbox(458, 237);
-      EraseRegion();
-      c.checkbox(458, 188);
-      c.ShowStartLine();
-      c.ShowEndLine();
-    } else if (Toggle(c.Line)) {
-      c.checkbox(458, 188);
-      c.ShowStartLine();
-      c.ShowEndLine();
-    } else {
-      c.uncheckbox(458, 188);
-      c.EraseStartLine();
-      c.EraseEndLine();
-    }
-  } else if (hit(458, 237, 466, 245)) {  // rows and columns
-    if (c.VersionNum != 2) return;
-    if (c.RowsAndCols == 0) {
-      c.RowsAndCols = 1;
-      c.Line = 0;
-      c.EraseStartLine();
-      c.EraseEndLine();
-      c.uncheckbox(458, 188);
-      c.checkbox(458, 237);
-      c.ShowStartRow();
-      c.ShowEndRow();
-      c.ShowStartCol();
-      c.ShowEndCol();
-    } else {
-      c.uncheckbox(458, 237);
-      c.RowsAndCols = 0;
-      EraseRegion();
-    }
-  } else if (hit(267, 95, 275, 103)) {  // "DISPLAY"
-    if (c.VerboseOn == 1) {
-      c.VerboseOn = 0;
-      c.uncheckbox(267, 110);
-    }
-    c.DisplayOn = 1;
-    c.checkbox(267, 95);
-    c.ShowDisplay();
-  } else if (hit(267, 110, 275, 118)) {  // "STATISTIC DISPLAY"
-    if (c.DisplayOn == 1) {
-      c.DisplayOn = 0;
-      c.uncheckbox(267, 95);
-      c.EraseDisplay();
-    }
-    c.VerboseOn = 1;
-    c.checkbox(267, 110);
-  } else if (hit(267, 130, 275, 138)) {  // "ABORT WITH KEYPRESS"
-    MarkBox(267, 130, Toggle(c.AbortOn));
-  } else if (hit(267, 160, 275, 168)) {  // "PAUSE AFTER TRACE"
-    MarkBox(267, 160, Toggle(c.PauseOn));
-  } else if (hit(267, 145, 275, 153)) {  // "CONT. ABORTED IMAGE"
-    MarkBox(267, 145, Toggle(c.ContinueAbortedRender));
-  } else if (hit(267, 229, 275, 242)) {  // "OUTPUT FILE"
-    if (Toggle(c.OutputFile)) {
-      c.checkbox(267, 229);
-      c.ShowOutputFile();
-    } else {
-      c.uncheckbox(267, 229);
-      c.EraseOutputFile();
-    }
-  } else if (hit(267, 180, 275, 188)) {  // "CLOCK VALUE"
-    if (c.VersionNum != 2) return;
-    if (Toggle(c.Clock)) {
-      c.checkbox(267, 180);
-      c.ShowClock();
-    } else {
-      c.uncheckbox(267, 180);
-      c.EraseClock();
-    }
-  } else if (hit(458, 130, 465, 138)) {  // "ANTI-ALIAS"
-    if (Toggle(c.AntiAliasing)) {
-      c.checkbox(458, 130);
-      c.ShowAntiA();
-      if (c.VersionNum == 2) {
-        c.ShowJitter();
-        c.ShowNumOfRays();
-      }
-    } else {
-      c.uncheckbox(458, 130);
-      c.EraseAntiA();
-      c.EraseJitter();
-      c.EraseNumOfRays();
-    }
+  for (const auto& entry : kCheckBoxes) {
+    const CheckBox& b = entry.box;
+    if (!mouse.InBox(b.x, b.y, b.right, b.bottom)) continue;
+    // Every hit marks the option set as changed, also when the box is inactive.
+    Command.CommandChangesMade = 1;
+    entry.click(Command);
+    return;
   }
 }
 
@@ -150,7 +190,7 @@ namespace {
 
 // One value box of the form: its rectangle, when it takes a click, its editor.
 struct ValueBox {
-  int l, t, r, b;
+  const places::ValueBox& place;
   bool (*active)(const TCommand&);
   void (TCommand::*edit)();
 };
@@ -166,22 +206,22 @@ bool AntiAliasShown(const TCommand& c) { return c.AntiAliasing == 1; }
 bool OutputShown(const TCommand& c) { return c.OutputFile == 1; }
 
 const ValueBox kValueBoxes[] = {
-    {572, 64, 625, 82, Always, &TCommand::ChangeHeight},
-    {457, 64, 512, 82, Always, &TCommand::ChangeWidth},
-    {349, 90, 440, 106, DisplayShown, &TCommand::ChangeDisplay},
-    {576, 156, 625, 169, SlabsShown, &TCommand::ChangeBoundings},
-    {576, 176, 625, 189, LinesShown, &TCommand::ChangeStartLine},
-    {576, 191, 625, 204, LinesShown, &TCommand::ChangeEndLine},
-    {576, 211, 625, 224, RegionShown, &TCommand::ChangeStartRow},
-    {576, 226, 625, 239, RegionShown, &TCommand::ChangeEndRow},
-    {576, 241, 625, 254, RegionShown, &TCommand::ChangeStartCol},
-    {576, 256, 625, 269, RegionShown, &TCommand::ChangeEndCol},
-    {607, 91, 625, 105, Always, &TCommand::ChangeRenderQuality},
-    {607, 126, 625, 139, RaysShown, &TCommand::ChangeNumOfRays},
-    {379, 174, 444, 191, ClockShown, &TCommand::ChangeClock},
-    {562, 109, 625, 124, AntiAliasShown, &TCommand::ChangeAntiA},
-    {562, 141, 625, 154, RaysShown, &TCommand::ChangeJitter},
-    {284, 240, 394, 254, OutputShown, &TCommand::ChangeOutputFile},
+    {places::kHeightBox, Always, &TCommand::ChangeHeight},
+    {places::kWidthBox, Always, &TCommand::ChangeWidth},
+    {places::kDisplayCardBox, DisplayShown, &TCommand::ChangeDisplay},
+    {places::kSlabsValueBox, SlabsShown, &TCommand::ChangeBoundings},
+    {places::kStartLineBox, LinesShown, &TCommand::ChangeStartLine},
+    {places::kEndLineBox, LinesShown, &TCommand::ChangeEndLine},
+    {places::kStartRowBox, RegionShown, &TCommand::ChangeStartRow},
+    {places::kEndRowBox, RegionShown, &TCommand::ChangeEndRow},
+    {places::kStartColBox, RegionShown, &TCommand::ChangeStartCol},
+    {places::kEndColBox, RegionShown, &TCommand::ChangeEndCol},
+    {places::kQualityBox, Always, &TCommand::ChangeRenderQuality},
+    {places::kRaysBox, RaysShown, &TCommand::ChangeNumOfRays},
+    {places::kClockValueBox, ClockShown, &TCommand::ChangeClock},
+    {places::kAntiAliasValueBox, AntiAliasShown, &TCommand::ChangeAntiA},
+    {places::kJitterBox, RaysShown, &TCommand::ChangeJitter},
+    {places::kOutputFileBox, OutputShown, &TCommand::ChangeOutputFile},
 };
 
 void (TFileMan::*const kRunUser[4])() = {&TFileMan::RunUser1, &TFileMan::RunUser2,
@@ -195,14 +235,16 @@ bool Configured(const char* title) { return std::strstr(title, "USER CONF") == n
 void CommandLineCheck() {
   TCommand& c = Command;
   for (const ValueBox& v : kValueBoxes) {
-    if (!mouse.InBox(v.l, v.t, v.r, v.b)) continue;
+    const places::Box& f = v.place.frame;
+    if (!mouse.InBox(f.left, f.top, f.right, f.bottom)) continue;
     if (!v.active(c)) return;
-    Display.BorderBox(v.l, v.t, v.r, v.b, Display.CColor5, Display.CColor6);
+    Display.BorderBox(f.left, f.top, f.right, f.bottom, Display.CColor5, Display.CColor6);
     (c.*v.edit)();
-    Display.BorderBox(v.l, v.t, v.r, v.b, 7, 8);
+    Display.BorderBox(f.left, f.top, f.right, f.bottom, 7, 8);
     return;
   }
-  if (mouse.InBox(284, 257, 442, 271)) {
+  const places::Box& path = places::kOutputPathBox.frame;
+  if (mouse.InBox(path.left, path.top, path.right, path.bottom)) {
     if (c.OutputFile == 1) c.ViewOutputFilePath();
   } else if (mouse.InBox(448, 276, 627, 299)) {
     Display.PushButton(448, 276, 179, 23, "VIEW INCLUDE CHAIN");

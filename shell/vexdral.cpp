@@ -17,37 +17,47 @@
 #include "platform/machine.h"
 #include "screen/tdisplay.h"
 #include "shell/routes.h"
+#include "shell/system_state.h"
 
 using namespace platform;
 
-int16_t Quit = 0;
-int16_t TrueExit = 1;
-
-// --- The global objects. ---
-// Each run of the system builds them fresh, as a new DOS process would, and
-// destroys them when it ends; they live in static storage so that everybody
-// reaches them by name.
+// --- The state of one run, and the names the system knows its parts by. ---
 namespace {
 
-template <typename T>
-struct alignas(T) Storage {
-  unsigned char bytes[sizeof(T)];
-  T& object() { return *std::launder(reinterpret_cast<T*>(bytes)); }
+struct alignas(SystemState) StateStorage {
+  unsigned char bytes[sizeof(SystemState)];
+  SystemState& state() { return *std::launder(reinterpret_cast<SystemState*>(bytes)); }
 };
-
-Storage<Mouse> MouseStore;
-Storage<TDisplay> DisplayStore;
-Storage<TFileMan> FileManStore;
-Storage<TCommand> CommandStore;
-Storage<THelp> HelpStore;
+StateStorage Store;
+bool Built = false;
 
 }  // namespace
 
-Mouse& mouse = MouseStore.object();
-TDisplay& Display = DisplayStore.object();
-TFileMan& FileMan = FileManStore.object();
-TCommand& Command = CommandStore.object();
-THelp& Help = HelpStore.object();
+// Bound once to places inside the storage; they are used only while a state
+// is built there.
+int16_t& Quit = Store.state().Quit;
+int16_t& TrueExit = Store.state().TrueExit;
+BFL (&BatchFileList)[50] = Store.state().BatchFileList;
+int16_t& NumOfBatchFiles = Store.state().NumOfBatchFiles;
+FL (&FileList)[kMaxListing] = Store.state().FileList;
+FL (&WindowList)[kPageEntries] = Store.state().WindowList;
+Mouse& mouse = Store.state().mouse;
+TDisplay& Display = Store.state().Display;
+TFileMan& FileMan = Store.state().FileMan;
+TCommand& Command = Store.state().Command;
+THelp& Help = Store.state().Help;
+
+void BuildGlobals() {
+  DestroyGlobals();
+  new (Store.bytes) SystemState;
+  Built = true;
+}
+
+void DestroyGlobals() {
+  if (!Built) return;
+  Built = false;
+  Store.state().~SystemState();
+}
 
 // --- Where the main loop sends a click. ---
 namespace {
@@ -206,41 +216,6 @@ void WindowClosed() {
 }
 
 }  // namespace
-
-namespace {
-int Built = 0;  // how many of the global objects are constructed
-}  // namespace
-
-void BuildGlobals() {
-  Quit = 0;
-  TrueExit = 1;
-  ResetMouseStatics();
-  std::memset(&MouseStore, 0, sizeof MouseStore);
-  std::memset(&DisplayStore, 0, sizeof DisplayStore);
-  std::memset(&FileManStore, 0, sizeof FileManStore);
-  std::memset(&CommandStore, 0, sizeof CommandStore);
-  std::memset(&HelpStore, 0, sizeof HelpStore);
-  Built = 0;
-  new (MouseStore.bytes) Mouse;
-  Built = 1;
-  new (DisplayStore.bytes) TDisplay;
-  Built = 2;
-  new (FileManStore.bytes) TFileMan;
-  Built = 3;
-  new (CommandStore.bytes) TCommand;
-  Built = 4;
-  new (HelpStore.bytes) THelp;
-  Built = 5;
-}
-
-void DestroyGlobals() {
-  if (Built >= 5) Help.~THelp();
-  if (Built >= 4) Command.~TCommand();
-  if (Built >= 3) FileMan.~TFileMan();
-  if (Built >= 2) Display.~TDisplay();
-  if (Built >= 1) mouse.~Mouse();
-  Built = 0;
-}
 
 int RunSystem() {
   reset_machine();

@@ -5,8 +5,8 @@
 
 #include "shell/entry.h"
 
-extern int16_t Quit;
-extern int16_t TrueExit;
+extern int16_t& Quit;
+extern int16_t& TrueExit;
 
 void ClearMouse();
 
@@ -21,6 +21,3 @@ namespace shell {
 int main();
 }  // namespace shell
 
-// Builds and destroys the global objects of one run (RunSystem does both).
-void BuildGlobals();
-void DestroyGlobals();

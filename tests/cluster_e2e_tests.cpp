@@ -375,7 +375,6 @@ class WindowAtHand : public testsupport::QuietBackend {
   std::function<void()> when_rendering;
   std::string home;
   bool interactive() const override { return true; }
-  bool waits_on_deadlines() const override { return true; }
   void wait(uint64_t until) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(until > clock ? until - clock : 1));
     clock = until;

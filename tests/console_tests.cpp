@@ -14,7 +14,7 @@
 #include "platform/machine.h"
 #include "backends/present.h"
 #include "tests/support.h"
-#include "backends/sdl_backend.h"
+#include "backends/sdl_keys.h"
 
 namespace {
 
@@ -226,16 +226,16 @@ TEST(ConsoleSdlKeys, HostKeysGiveDosCodes) {
       {SDLK_x, KMOD_LALT, 0},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::SdlBackend::dos_key_code(c.key, c.mods), c.code)
+    EXPECT_EQ(platform::sdl_keys::dos_key_code(c.key, c.mods), c.code)
         << SDL_GetKeyName(c.key) << " mods " << c.mods;
 }
 
 TEST(ConsoleSdlKeys, ShiftStateBits) {
-  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_RSHIFT), 1);
-  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_LSHIFT), 2);
-  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_RCTRL), 4);
-  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_LALT), 8);
-  EXPECT_EQ(platform::SdlBackend::bios_shift_state(KMOD_LSHIFT | KMOD_LCTRL | KMOD_NUM), 6);
+  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_RSHIFT), 1);
+  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_LSHIFT), 2);
+  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_RCTRL), 4);
+  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_LALT), 8);
+  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_LSHIFT | KMOD_LCTRL | KMOD_NUM), 6);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ class DispatchTest : public testsupport::SystemTest {
   }
   // The place of the last left press, as the main loop leaves it.
   static void PressAt(int x, int y) {
-    Mouse::x = x;
-    Mouse::y = y;
+    mouse.x = x;
+    mouse.y = y;
   }
   uint64_t Now() const { return backend_->clock; }
   void Keys(uint64_t t, const std::string& text) {

@@ -962,7 +962,7 @@ class FixedBackend : public Backend {
   uint64_t now_ms() override { return 0; }
   uint64_t time_of_day_ms() override { return ((13 * 60 + 45) * 60 + 12) * 1000ULL + 345; }
   void pump() override {}
-  void idle(unsigned) override {}
+  void wait(uint64_t) override {}
   void sleep(unsigned ms) override { slept += ms; }
   unsigned slept = 0;
 };

@@ -35,7 +35,7 @@ class FakeScreen : public Backend {
   uint64_t now_ms() override { return 0; }
   uint64_t time_of_day_ms() override { return 0; }
   void pump() override {}
-  void idle(unsigned) override {}
+  void wait(uint64_t) override {}
   void sleep(unsigned) override {}
 };
 

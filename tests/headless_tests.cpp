@@ -248,17 +248,17 @@ TEST_F(HeadlessRunTest, SleepDeliversEverythingOnTheWayInOrder) {
   EXPECT_EQ(platform::getch(), 13);
 }
 
-TEST_F(HeadlessRunTest, IdleMovesAtMostItsTimeAndAtLeastOneMs) {
+TEST_F(HeadlessRunTest, WaitMovesAtMostToItsDeadlineAndAtLeastOneMs) {
   HeadlessBackend* b = Start("wait 100\nkey x\n");
-  b->idle(7);
+  b->wait(b->now() + 7);
   EXPECT_EQ(b->now(), 7u);
-  b->idle(0);
+  b->wait(b->now());
   EXPECT_EQ(b->now(), 8u);
   b->sleep(1000);
   EXPECT_EQ(b->now(), 1008u);
   EXPECT_FALSE(platform::kbhit()) << "the key comes at 1100";
   EXPECT_EQ(b->now(), 1008u) << "the first empty poll only looks";
-  b->idle(1000);
+  b->wait(b->now() + 1000);
   EXPECT_EQ(b->now(), 1100u) << "stops at the key";
   b->pump();
   EXPECT_EQ(b->now(), 1100u) << "pump never moves the clock";

@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "host/launcher.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
 

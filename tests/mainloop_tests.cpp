@@ -15,6 +15,7 @@
 #include "platform/mousedrv.h"
 #include "platform/backend.h"
 #include "shell/routes.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
 

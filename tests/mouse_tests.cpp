@@ -38,18 +38,18 @@ TEST_F(MouseTest, PressedCountsSinceTheLastAskAndKeepsThePlace) {
   Press(0, 100, 120);
   Press(0, 200, 220);
   EXPECT_EQ(mouse.Pressed(0), 2);
-  EXPECT_EQ(Mouse::x, 200);
-  EXPECT_EQ(Mouse::y, 220);
+  EXPECT_EQ(mouse.x, 200);
+  EXPECT_EQ(mouse.y, 220);
   platform::mouse_input_move(5, 5);
   EXPECT_EQ(mouse.Pressed(0), 0);
-  EXPECT_EQ(Mouse::x, 200);
-  EXPECT_EQ(Mouse::y, 220);
+  EXPECT_EQ(mouse.x, 200);
+  EXPECT_EQ(mouse.y, 220);
   // The right button is counted apart.
   Press(1, 50, 60);
   EXPECT_EQ(mouse.Pressed(0), 0);
   EXPECT_EQ(mouse.Pressed(1), 1);
   EXPECT_EQ(mouse.Released(1), 1);
-  EXPECT_EQ(Mouse::x, 50);
+  EXPECT_EQ(mouse.x, 50);
 }
 
 TEST_F(MouseTest, ShowAndHideDoNotNest) {
@@ -59,12 +59,12 @@ TEST_F(MouseTest, ShowAndHideDoNotNest) {
   EXPECT_FALSE(platform::mouse_pointer_visible());
   mouse.Show();
   EXPECT_TRUE(platform::mouse_pointer_visible());
-  EXPECT_EQ(Mouse::visible, 1);
+  EXPECT_EQ(mouse.visible, 1);
   mouse.Show();
   mouse.Show();
   mouse.Hide();
   EXPECT_FALSE(platform::mouse_pointer_visible());
-  EXPECT_EQ(Mouse::visible, 0);
+  EXPECT_EQ(mouse.visible, 0);
 }
 
 TEST_F(MouseTest, DisabledMouseDoesNothing) {
@@ -94,8 +94,8 @@ TEST_F(MouseTest, ExcludeHidesOnlyWhenThePointerImageOverlaps) {
   };
   for (const Case& c : cases) {
     mouse.Show();
-    Mouse::x = c.x;
-    Mouse::y = c.y;
+    mouse.x = c.x;
+    mouse.y = c.y;
     mouse.Exclude(100, 100, 200, 200);
     EXPECT_EQ(platform::mouse_pointer_visible(), c.visible) << c.x << "," << c.y;
   }
@@ -112,7 +112,7 @@ TEST_F(MouseTest, ShapesCarryTheirHotSpots) {
     platform::mouse_pointer_hotspot(&hx, &hy);
     EXPECT_EQ(hx, c.hx);
     EXPECT_EQ(hy, c.hy);
-    EXPECT_EQ(Mouse::hotx, c.hx);
+    EXPECT_EQ(mouse.hotx, c.hx);
     EXPECT_EQ(platform::mouse_pointer_image()[0], c.c->image[0]);
     EXPECT_EQ(platform::mouse_pointer_image()[31], c.c->image[31]);
   }
@@ -124,9 +124,9 @@ TEST_F(MouseTest, ClearEventForgetsThePlace) {
   Press(0, 300, 200);
   mouse.Pressed(0);
   mouse.ClearEvent();
-  EXPECT_EQ(Mouse::x, 0);
-  EXPECT_EQ(Mouse::y, 0);
-  EXPECT_EQ(Mouse::button, 0);
+  EXPECT_EQ(mouse.x, 0);
+  EXPECT_EQ(mouse.y, 0);
+  EXPECT_EQ(mouse.button, 0);
 }
 
 // --- Event mode: the handler fills the ring buffer. ---
@@ -138,7 +138,7 @@ class MouseEventModeTest : public MouseTest {
     mouse.eventMask = 0x7f;
     mouse.eventHandler = MouseHandler;
     mouse.Enable();
-    ASSERT_EQ(Mouse::handlerInstalled, 1);
+    ASSERT_EQ(mouse.handlerInstalled, 1);
   }
 };
 
@@ -146,12 +146,12 @@ TEST_F(MouseEventModeTest, TheEighthWaitingEventIsDropped) {
   for (int i = 0; i < 8; i++) platform::mouse_input_move(10 + i, 20);
   for (int i = 0; i < 7; i++) {
     mouse.GetEvent();
-    EXPECT_EQ(Mouse::event, MOUSE_MOVED);
-    EXPECT_EQ(Mouse::x, 10 + i);
+    EXPECT_EQ(mouse.event, MOUSE_MOVED);
+    EXPECT_EQ(mouse.x, 10 + i);
   }
   mouse.GetEvent();
-  EXPECT_EQ(Mouse::event, 0);
-  EXPECT_EQ(Mouse::x, 16);  // an empty queue keeps the place
+  EXPECT_EQ(mouse.event, 0);
+  EXPECT_EQ(mouse.x, 16);  // an empty queue keeps the place
 }
 
 TEST_F(MouseEventModeTest, ClicksCountWithinTheThreshold) {
@@ -180,8 +180,8 @@ TEST_F(MouseEventModeTest, PressesCarryTheShiftState) {
   platform::set_shift_state(2);  // left Shift
   platform::mouse_input_button(1, true);
   mouse.GetEvent();
-  EXPECT_EQ(Mouse::event, RIGHT_PRESSED);
-  EXPECT_EQ(Mouse::button, 2 + 8 + (2 << 4));
+  EXPECT_EQ(mouse.event, RIGHT_PRESSED);
+  EXPECT_EQ(mouse.button, 2 + 8 + (2 << 4));
   platform::set_shift_state(0);
 }
 
@@ -189,7 +189,7 @@ TEST_F(MouseEventModeTest, DisableTakesTheHandlerOut) {
   platform::mouse_input_button(0, true);
   mouse.GetEvent();
   mouse.Disable();
-  EXPECT_EQ(Mouse::handlerInstalled, 0);
+  EXPECT_EQ(mouse.handlerInstalled, 0);
   platform::MouseRegs r;
   r.ax = 0x14;
   platform::int33(r);  // exchange with nothing: tells what was installed
@@ -199,7 +199,6 @@ TEST_F(MouseEventModeTest, DisableTakesTheHandlerOut) {
 TEST(MouseNoDriver, EveryMemberIsANoOperation) {
   platform::reset_machine();
   platform::mouse_set_present(false);
-  ResetMouseStatics();
   {
     Mouse m;
     EXPECT_EQ(m.Exists(), 0);
@@ -214,18 +213,17 @@ TEST(MouseNoDriver, EveryMemberIsANoOperation) {
 
 TEST(MouseDriverHandover, TheKeptHandlerIsGivenBackAtTheEnd) {
   platform::reset_machine();
-  ResetMouseStatics();
   static int calls = 0;
   auto before = +[] { calls++; };
   {
     Mouse m;
-    EXPECT_EQ(Mouse::oldeventmask, 0);  // the reset at construction leaves none to keep
+    EXPECT_EQ(m.oldeventmask, 0);  // the reset at construction leaves none to keep
     // As if a handler had been kept at construction.
     uint16_t seg = 0, off = 0;
     platform::farpointer(before, &seg, &off);
-    Mouse::oldeventmask = MOUSE_MOVED;
-    Mouse::oldeventseg = seg;
-    Mouse::oldeventoff = off;
+    m.oldeventmask = MOUSE_MOVED;
+    m.oldeventseg = seg;
+    m.oldeventoff = off;
     platform::mouse_input_move(3, 3);
     EXPECT_EQ(calls, 0);
   }

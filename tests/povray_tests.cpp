@@ -205,7 +205,9 @@ TEST(PovSwitchTable, EveryRowOfTheTableHasItsCase) {
     const bool changes =
         row.action != host::PovAction::kPass && row.action != host::PovAction::kScene &&
         row.action != host::PovAction::kOutput && row.action != host::PovAction::kLibrary &&
-        row.action != host::PovAction::kAbortOnKey;
+        row.action != host::PovAction::kAbortOnKey && row.action != host::PovAction::kWidth &&
+        row.action != host::PovAction::kHeight && row.action != host::PovAction::kNoPicture &&
+        row.action != host::PovAction::kContinue && row.action != host::PovAction::kDisplayOff;
     EXPECT_EQ(changes, row.why[0] != '\0') << Key(row) << ": a change says why, a pass does not";
   }
 }

@@ -19,6 +19,7 @@
 #include "options/tcommand.h"
 #include "platform/dos.h"
 #include "screen/tdisplay.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
 

@@ -181,8 +181,8 @@ TEST_F(ScreenTest, VersionTwoLabelsGreyOutForVersionOne) {
 
 TEST_F(ScreenTest, ScreenEndsWithTheArrowPointer) {
   Display.Screen();
-  EXPECT_EQ(Mouse::hotx, gdef.hotx);
-  EXPECT_EQ(Mouse::hoty, gdef.hoty);
+  EXPECT_EQ(mouse.hotx, gdef.hotx);
+  EXPECT_EQ(mouse.hoty, gdef.hoty);
 }
 
 // --- Pop-up windows ---

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends/sdl_backend.h"
+#include "backends/sdl_keys.h"
 #include "host/home_files.h"
 #include "tests/support.h"
 
@@ -43,9 +44,9 @@ TEST(ConsoleSdlText, TextInputGivesTheDosCodesOfItsCharacters) {
       {"", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SdlBackend::dos_text_codes(c.text), c.codes) << c.text;
+    EXPECT_EQ(platform::sdl_keys::dos_text_codes(c.text), c.codes) << c.text;
   }
-  EXPECT_TRUE(SdlBackend::dos_text_codes(nullptr).empty());
+  EXPECT_TRUE(platform::sdl_keys::dos_text_codes(nullptr).empty());
 }
 
 TEST(ConsoleSdlText, NoKeyThatGivesTextGivesAKeyCodeToo) {
@@ -55,12 +56,12 @@ TEST(ConsoleSdlText, NoKeyThatGivesTextGivesAKeyCodeToo) {
                            KMOD_LCTRL | KMOD_RALT, KMOD_NUM, KMOD_LSHIFT | KMOD_MODE};
   for (int key = 32; key < 127; ++key) {
     for (int mods : text_mods) {
-      EXPECT_EQ(SdlBackend::dos_key_code(key, mods), 0) << "key " << key << " mods " << mods;
+      EXPECT_EQ(platform::sdl_keys::dos_key_code(key, mods), 0) << "key " << key << " mods " << mods;
     }
   }
   for (int key : {SDLK_KP_0, SDLK_KP_1, SDLK_KP_9, SDLK_KP_PERIOD, SDLK_KP_DIVIDE,
                   SDLK_KP_MULTIPLY, SDLK_KP_MINUS, SDLK_KP_PLUS}) {
-    EXPECT_EQ(SdlBackend::dos_key_code(key, KMOD_NUM), 0) << SDL_GetKeyName(key);
+    EXPECT_EQ(platform::sdl_keys::dos_key_code(key, KMOD_NUM), 0) << SDL_GetKeyName(key);
   }
 }
 

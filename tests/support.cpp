@@ -23,6 +23,7 @@
 #include "platform/machine.h"
 #include "platform/mousedrv.h"
 #include "screen/tdisplay.h"
+#include "shell/system_state.h"
 #include "shell/vexdral.h"
 
 extern char** environ;
@@ -33,6 +34,28 @@ void TimelineBackend::At(uint64_t t, std::function<void()> action) {
   auto pos = std::upper_bound(events_.begin() + static_cast<long>(next_), events_.end(), t,
                               [](uint64_t v, const auto& e) { return v < e.first; });
   events_.insert(pos, {t, std::move(action)});
+}
+
+void TimelineBackend::AtTurn(int n, std::function<void()> action) {
+  at_turns_.emplace_back(turns_ + static_cast<uint64_t>(n), std::move(action));
+}
+
+void TimelineBackend::Turn() {
+  ++turns_;
+  for (size_t i = 0; i < at_turns_.size();) {
+    if (at_turns_[i].first != turns_) {
+      ++i;
+      continue;
+    }
+    auto action = std::move(at_turns_[i].second);
+    at_turns_.erase(at_turns_.begin() + static_cast<long>(i));
+    action();
+  }
+}
+
+void TimelineBackend::pump() {
+  Turn();
+  Deliver();
 }
 
 void TimelineBackend::Click(uint64_t t, int x, int y, int button) {
@@ -85,10 +108,11 @@ void TimelineBackend::Deliver() {
   }
 }
 
-void TimelineBackend::idle(unsigned max_ms) {
+void TimelineBackend::wait(uint64_t until) {
   uint64_t last = events_.empty() ? 0 : events_.back().first;
   if (next_ >= events_.size() && clock > last + 5000) throw platform::ExitRequest{99};
-  clock += max_ms;
+  Turn();
+  clock = WaitEnd(clock, until);
   Deliver();
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -18,6 +19,12 @@
 #include "platform/backend.h"
 
 namespace testsupport {
+
+// Where a wait of a virtual clock that steps ends: at `until`, but at most
+// platform::kIdleWaitMs and at least 1 ms on from `clock`.
+inline uint64_t WaitEnd(uint64_t clock, uint64_t until) {
+  return std::max(clock + 1, std::min(until, clock + platform::kIdleWaitMs));
+}
 
 // No input at all; time only moves when the platform waits.
 class QuietBackend : public platform::Backend {
@@ -38,12 +45,13 @@ class QuietBackend : public platform::Backend {
   uint64_t now_ms() override { return clock; }
   uint64_t time_of_day_ms() override { return 12 * 3600000ull + clock; }
   void pump() override {}
-  void idle(unsigned max_ms) override { clock += max_ms; }
+  void wait(uint64_t until) override { clock = WaitEnd(clock, until); }
   void sleep(unsigned ms) override { clock += ms; }
 };
 
-// No clock at all; each wait for input runs the test's action, which gets the
-// count of waits so far (input that arrives while a poll waits).
+// No clock at all; each time a poll that found nothing hands the backend its
+// turn (a pump or a wait), the test's action runs and gets the count of such
+// turns so far (input that arrives while a poll waits).
 class IdleHookBackend : public platform::Backend {
  public:
   std::function<void(int)> on_idle;
@@ -52,12 +60,15 @@ class IdleHookBackend : public platform::Backend {
   void close_screen() override {}
   uint64_t now_ms() override { return 0; }
   uint64_t time_of_day_ms() override { return 0; }
-  void pump() override {}
-  void idle(unsigned) override {
+  void pump() override { Turn(); }
+  void wait(uint64_t) override { Turn(); }
+  void sleep(unsigned) override {}
+
+ private:
+  void Turn() {
     ++idles;
     if (on_idle) on_idle(idles);
   }
-  void sleep(unsigned) override {}
 };
 
 // Input at fixed virtual times: each action runs when the clock reaches it.
@@ -66,6 +77,10 @@ class IdleHookBackend : public platform::Backend {
 class TimelineBackend : public QuietBackend {
  public:
   void At(uint64_t t, std::function<void()> action);
+  // An action at the n-th time from now (1: the next) that a poll which
+  // found nothing hands the backend its turn (a pump or a wait), whatever
+  // the clock: input that comes between two looks of the system.
+  void AtTurn(int n, std::function<void()> action);
   // Common actions.
   void Click(uint64_t t, int x, int y, int button = 0);
   // Input one step after another, from `from` on: a click, then 400 ms to the
@@ -81,15 +96,18 @@ class TimelineBackend : public QuietBackend {
   // An action of the test's own (a look at the screen) 300 ms after the last
   // step began; 400 ms to the next step.
   void ActionStep(std::function<void()> action);
-  void idle(unsigned max_ms) override;
+  void wait(uint64_t until) override;
   void sleep(unsigned ms) override;
-  void pump() override { Deliver(); }
+  void pump() override;
 
  private:
   void Deliver();
+  void Turn();
   std::vector<std::pair<uint64_t, std::function<void()>>> events_;
   size_t next_ = 0;
   uint64_t step_ = 0;
+  uint64_t turns_ = 0;
+  std::vector<std::pair<uint64_t, std::function<void()>>> at_turns_;
 };
 
 // A fresh directory under the system's temporary directory, removed at the end.

@@ -155,12 +155,13 @@ TEST_F(TextEntryTest, KeysTypedBeforeTheEntryAreThrownAway) {
 
 TEST_F(TextEntryTest, TheMouseIsAskedBeforeTheKeyboard) {
   // A right press made before the entry, and a key that comes after the keys
-  // waiting at the start were thrown away (one poll of 5 ms) but before the
-  // first pass asks the keyboard: the press cancels, the key stays unread.
+  // waiting at the start were thrown away (the entry's first look) but before
+  // the first pass asks the keyboard (while it asks for the left button): the
+  // press cancels, the key stays unread.
   platform::mouse_input_move(400, 300);
   platform::mouse_input_button(1, true);
   platform::mouse_input_button(1, false);
-  backend_->At(backend_->clock + 8, [] { platform::key_input('1'); });
+  backend_->AtTurn(2, [] { platform::key_input('1'); });
   char out[8];
   EXPECT_EQ(Entry(5, 1, out), 2);
   EXPECT_TRUE(platform::kbhit());
