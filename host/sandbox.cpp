@@ -273,6 +273,86 @@ Sandbox::~Sandbox() {
   if (fd_ >= 0) close(fd_);
 }
 
+namespace {
+
+// Adds the rules of a plan to a Landlock ruleset, each right limited to what
+// the ruleset handles.
+class RuleAdder {
+ public:
+  RuleAdder(int ruleset, uint64_t handled) : ruleset_(ruleset), handled_(handled) {}
+
+  // The rule of one path of the plan; true when there is nothing to grant
+  // (what is not there needs no rule).
+  bool Add(const SandboxRule& rule) {
+    const int at = open(rule.path.c_str(), O_PATH | O_CLOEXEC);
+    if (at < 0) return true;
+    struct stat st;
+    bool ok = fstat(at, &st) == 0;
+    if (ok && !S_ISDIR(st.st_mode)) {
+      ok = Grant(at, file_rights(rule.write));
+    } else if (ok && rule.descend) {
+      ok = Grant(at, tree_rights(rule.write));
+    } else if (ok) {
+      ok = AddFlat(rule, at);
+    }
+    const int e = errno;
+    close(at);
+    errno = e;
+    return ok;
+  }
+
+ private:
+  // Grants `rights` on what `at` opens.
+  bool Grant(int at, uint64_t rights) const {
+    PathBeneathAttr beneath = {rights & handled_, at};
+    if (beneath.allowed_access == 0) return true;
+    return syscall(__NR_landlock_add_rule, ruleset_, kRulePathBeneath, &beneath, 0) == 0;
+  }
+
+  // A directory without its subdirectories: the files directly in it, each
+  // on its own; the directory as a whole only when nothing lies below it (no
+  // rule can leave its subdirectories out).
+  bool AddFlat(const SandboxRule& rule, int at) {
+    DIR* d = opendir(rule.path.c_str());
+    if (!d) return true;
+    bool below = false;
+    bool ok = true;
+    while (ok) {
+      const dirent* e = readdir(d);
+      if (!e) break;
+      ok = AddFileOf(d, e->d_name, rule.write, &below);
+    }
+    closedir(d);
+    if (!ok) return false;
+    if (!below) return Grant(at, tree_rights(rule.write));
+    // New files may be made directly in it (a scene's "data.txt" in
+    // POV-Ray's directory), and read back, as POV-Ray's append does ("w+");
+    // the kernel grants that below it as well.
+    if (rule.write) return Grant(at, kMakeReg | kWriteFile | kReadFile);
+    return true;
+  }
+
+  // One entry of a flat directory: a regular file gets its own rule; a
+  // subdirectory is noted in *below.
+  bool AddFileOf(DIR* d, const char* name, bool write, bool* below) {
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return true;
+    struct stat st;
+    if (fstatat(dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    if (S_ISDIR(st.st_mode)) *below = true;
+    if (!S_ISREG(st.st_mode)) return true;
+    const int file = openat(dirfd(d), name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0) return true;
+    const bool ok = Grant(file, file_rights(write));
+    close(file);
+    return ok;
+  }
+
+  int ruleset_;
+  uint64_t handled_;
+};
+
+}  // namespace
+
 bool Sandbox::build(const SandboxPlan& plan, int abi, std::string* error) {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -295,55 +375,9 @@ bool Sandbox::build(const SandboxPlan& plan, int abi, std::string* error) {
   fd_ = static_cast<int>(fd);
   fcntl(fd_, F_SETFD, FD_CLOEXEC);
 
-  // Grants `rights` (as far as the ruleset handles them) on what `at` opens.
-  auto grant = [&](int at, uint64_t rights) {
-    PathBeneathAttr beneath = {rights & attr.handled_access_fs, at};
-    if (beneath.allowed_access == 0) return true;
-    return syscall(__NR_landlock_add_rule, fd_, kRulePathBeneath, &beneath, 0) == 0;
-  };
+  RuleAdder adder(fd_, attr.handled_access_fs);
   for (const SandboxRule& rule : plan.rules) {
-    const int at = open(rule.path.c_str(), O_PATH | O_CLOEXEC);
-    if (at < 0) continue;  // what is not there needs no rule
-    struct stat st;
-    bool ok = fstat(at, &st) == 0;
-    if (ok && !S_ISDIR(st.st_mode)) {
-      ok = grant(at, file_rights(rule.write));
-    } else if (ok && rule.descend) {
-      ok = grant(at, tree_rights(rule.write));
-    } else if (ok) {
-      // The files directly in the directory, each on its own; the directory
-      // as a whole only when nothing lies below it (no rule can leave its
-      // subdirectories out).
-      bool below = false;
-      if (DIR* d = opendir(rule.path.c_str())) {
-        while (ok) {
-          const dirent* e = readdir(d);
-          if (!e) break;
-          if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-          struct stat est;
-          if (fstatat(dirfd(d), e->d_name, &est, AT_SYMLINK_NOFOLLOW) != 0) continue;
-          if (S_ISDIR(est.st_mode)) below = true;
-          if (!S_ISREG(est.st_mode)) continue;
-          const int file = openat(dirfd(d), e->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-          if (file < 0) continue;
-          ok = grant(file, file_rights(rule.write));
-          close(file);
-        }
-        closedir(d);
-        if (ok && !below) {
-          ok = grant(at, tree_rights(rule.write));
-        } else if (ok && rule.write) {
-          // New files may be made directly in it (a scene's "data.txt" in
-          // POV-Ray's directory), and read back, as POV-Ray's append does
-          // ("w+"); the kernel grants that below it as well.
-          ok = grant(at, kMakeReg | kWriteFile | kReadFile);
-        }
-      }
-    }
-    const int e = errno;
-    close(at);
-    errno = e;
-    if (!ok) return fail("cannot add " + rule.path + " to the Landlock ruleset");
+    if (!adder.Add(rule)) return fail("cannot add " + rule.path + " to the Landlock ruleset");
   }
   return true;
 }

@@ -506,7 +506,8 @@ bool open_search(const char* pathmask, int attrib, Search* s) {
   } else {
     mask = pm;
   }
-  if (dir_part.empty()) dir_part = ".";
+  // (Appended, not assigned: GCC 12 warns falsely of an overlap for = ".".)
+  if (dir_part.empty()) dir_part.push_back('.');
   Resolved r;
   if (!resolve(dir_part.c_str(), false, &r) || !r.directory || !dosfs::mask_fields(mask.c_str(), s->mask)) {
     errno = ENOENT;
