@@ -36,6 +36,24 @@ bool InFileWindow() { return mouse.InBox(9, 60, 250, 383) != 0; }
 bool InListDropArea() { return mouse.InBox(255, 60, 555, 379) != 0; }
 bool InListWindow() { return mouse.InBox(255, 60, 555, 438) != 0; }
 
+// The list as it stands, to tell whether an action changed it.
+std::vector<std::string> ListNow() {
+  std::vector<std::string> names;
+  for (int i = 0; i < NumOfBatchFiles && i < kSlots; i++)
+    names.emplace_back(BatchFileList[i].BatchFileName.c_str());
+  return names;
+}
+
+// Runs an action of the window; the configuration counts as changed only
+// when the list did change (a press that only chooses a drive, a CLEAR of
+// an empty list, a drag that ends where it began do not).
+template <typename Action>
+void ChangingTheList(Action&& action) {
+  const std::vector<std::string> before = ListNow();
+  action();
+  if (ListNow() != before) Command.ConfigChangesMade = 1;
+}
+
 // Waits with the hand pointer until the left button is let go; the
 // remembered mouse position is then the place of the release. False when the
 // window was closed meanwhile: nothing is dropped then.
@@ -56,6 +74,10 @@ void TFileMan::BatchRunner() {
   BFL PBatchFileList[kSlots];
   for (int i = 0; i < kSlots; i++) PBatchFileList[i] = BatchFileList[i];
   const int16_t PNumOfBatchFiles = NumOfBatchFiles;
+  // Only the list changes the configuration here: CANCEL puts the flag back
+  // with it, unless a SAVE CFG was tried (one that failed keeps it raised).
+  const int16_t PConfigChangesMade = Command.ConfigChangesMade;
+  bool SaveTried = false;
   int CFGSAVED = 0;
   Window.Ruling(258, 78, 551, Display.MColor4);
   mouse.Hide();
@@ -90,8 +112,7 @@ void TFileMan::BatchRunner() {
     if (mouse.Pressed(0)) {
       delay(200);
       if (mouse.Pressed(0)) {
-        FileMaintDClick2();
-        Command.ConfigChangesMade = 1;
+        ChangingTheList([this] { FileMaintDClick2(); });
       } else {
         switch (HitButton(Buttons)) {
           case kOK:
@@ -104,18 +125,21 @@ void TFileMan::BatchRunner() {
             if (CFGSAVED != 1) {
               for (int i = 0; i < kSlots; i++) BatchFileList[i] = PBatchFileList[i];
               NumOfBatchFiles = PNumOfBatchFiles;
+              if (!SaveTried) Command.ConfigChangesMade = PConfigChangesMade;
             }
             break;
           case kClear:
-            for (BFL& b : BatchFileList) b.BatchFileName.clear();
-            ShowBatchFileList();
-            NumOfBatchFiles = 0;
-            Command.ConfigChangesMade = 1;
+            ChangingTheList([this] {
+              for (BFL& b : BatchFileList) b.BatchFileName.clear();
+              ShowBatchFileList();
+              NumOfBatchFiles = 0;
+            });
             break;
           case kSaveCfg:
             // A save that fails has said so and keeps the flag raised: the
             // file still holds the old list, which CANCEL then comes back to.
             Command.ConfigChangesMade = 1;
+            SaveTried = true;
             SaveCFG();
             if (Command.ConfigChangesMade == 0) CFGSAVED = 1;
             Display.StatusLine(kDragMessage);
@@ -126,11 +150,9 @@ void TFileMan::BatchRunner() {
             break;
           default:
             if (InFileWindow()) {
-              FileMaint2();
-              Command.ConfigChangesMade = 1;
+              ChangingTheList([this] { FileMaint2(); });
             } else if (InListWindow()) {
-              FileMaint3();
-              Command.ConfigChangesMade = 1;
+              ChangingTheList([this] { FileMaint3(); });
             }
             break;
         }

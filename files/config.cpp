@@ -121,12 +121,24 @@ void TFileMan::LoadCFG() {
   Command.ConfigChangesMade = 0;
   LoadCFG1();
   LoadLast();
-  if (std::strstr(Last1, ".DEF") != nullptr) {
+  // The option file of the last run comes back. One that has gone, cannot be
+  // read or is not text is told over the screen with the defaults.
+  if (std::strstr(Last1, ".DEF") == nullptr) {
+    Display.Screen();
+    Command.ShowMenu();
+  } else if (LookAtOptionFile(POVExePath, Last1) == 0) {
     Command.DefFileName = Last1;
     Command.LoadDef();
   } else {
     Display.Screen();
     Command.ShowMenu();
+    {
+      // The message comes over the screen as the start leaves it, with the
+      // file window in POV-Ray's directory.
+      filework::SavedDir back;
+      if (filework::GoTo(POVExePath)) PaintFileWindow();
+    }
+    OptionFileLoadable(POVExePath, Last1);
   }
 }
 

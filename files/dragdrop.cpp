@@ -5,6 +5,8 @@
 // place of the release decides what the entry becomes. The drop targets are
 // tested in a fixed order and the first whose rectangle holds the release
 // takes the drop, also when the entry does not fit it.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
 #include "platform/dos.h"
+#include "screen/dialogkit.h"
 #include "screen/tdisplay.h"
 #include "shell/vexdral.h"
 
@@ -44,13 +47,32 @@ std::string DirectoryName(const char* entry) {
   return name;
 }
 
-// The value a dropped directory gives a path of the form: the current
-// directory, a "\" unless that is a root, and the directory's name. Empty
-// when the current directory cannot be read (its drive has gone).
-std::string DirectoryValue(const char* entry) {
+// Reads the current directory, where a dropped entry lies, into here[90].
+// One that cannot be named is told, and the drop takes nothing.
+bool EntryDirectory(char (&here)[90], const char* entry) {
+  filework::ReadCurrentDir(here, 90);
+  if (here[0] != '\0') return true;
+  filework::NoticeBox("FILE WINDOW", "ITS DIRECTORY HAS NO NAME:", entry);
+  return false;
+}
+
+// Whether the directory entry of the current directory lies deeper than a
+// current directory can be: it cannot be entered.
+bool TooDeep(const char* entry) {
   char here[90];
   filework::ReadCurrentDir(here, 90);
-  if (here[0] == '\0') return "";
+  if (here[0] == '\0') return false;
+  std::string path = here + std::min<std::size_t>(3, std::strlen(here));  // past "C:\"
+  if (!path.empty()) path += '\\';
+  return path.size() + DirectoryName(entry).size() > kMaxCurrentDirectory;
+}
+
+// The value a dropped directory gives a path of the form: the current
+// directory, a "\" unless that is a root, and the directory's name. Empty
+// when the current directory cannot be named (said).
+std::string DirectoryValue(const char* entry) {
+  char here[90];
+  if (!EntryDirectory(here, entry)) return "";
   std::string value = here;
   if (value.size() > 3) value += '\\';
   return value + DirectoryName(entry);
@@ -144,8 +166,7 @@ bool Drop(const char* entry) {
   if (kInputFile.Hit()) {
     if (IsDirectory(entry) || !StillListed(entry)) return true;
     char here[90];
-    filework::ReadCurrentDir(here, 90);
-    if (here[0] == '\0') return true;  // a directory too deep to be named
+    if (!EntryDirectory(here, entry)) return true;
     c.InputFileName = entry;
     c.InputFileNamePath = here;
     c.CommandChangesMade = 1;
@@ -154,7 +175,7 @@ bool Drop(const char* entry) {
   }
   if (kOptionFile.Hit()) {
     if (IsDefFile(entry)) {
-      FileMan.LoadOptionFile(entry);
+      FileMan.LoadOptionFile(entry, FileMan.CurrentPath);
       c.ShowDefFile();
     }
     return true;
@@ -257,61 +278,128 @@ void TFileMan::FileMaintDClick() {
     std::snprintf(to.get(), to.size(), "%s%s%s", CurrentPath, length >= 4 ? "\\" : "",
                   DirectoryName(listed).c_str());
   }
-  const bool entered = dos_chdir(to.get()) == 0;
-  // A directory removed since the listing was read is told; either way the
-  // window shows what is there now.
-  if (!entered) filework::NoticeBox("FILE WINDOW", "NO LONGER THERE:", entry);
+  // A directory deeper than DOS can make current, or one removed since the
+  // listing was read, is told; either way the window shows what is there now.
+  const bool named = !(entry == "<.\\>") && !(entry == "<..\\>");
+  const bool deep = named && TooDeep(entry);
+  const bool entered = !deep && dos_chdir(to.get()) == 0;
+  if (deep) filework::NoticeBox("FILE WINDOW", "TOO DEEP TO ENTER:", entry);
+  else if (!entered) filework::NoticeBox("FILE WINDOW", "NO LONGER THERE:", entry);
   PaintFileWindow();
 }
 
 void TFileMan::LoadDEFButton() {
   if (CurrentFile != 99 && IsDefFile(WindowList[CurrentFile].FileName)) {
-    LoadOptionFile(WindowList[CurrentFile].FileName);
+    LoadOptionFile(WindowList[CurrentFile].FileName, CurrentPath);
   }
   Command.ShowDefFile();
 }
 
 namespace {
 
-// Whether an open file reads as an option file: text, and switches ("+" or
-// "-" first) from its first word on. A file without a word is an empty set.
-bool HoldsSwitches(std::FILE* f) {
-  bool first = true;
-  bool inWord = false;
+// What a look at an option file finds before it is loaded.
+enum class Look { kText, kMissing, kUnreadable, kNotText };
+
+// Whether an open file is text: no NUL and no other control character than
+// the line ends, the tab and the Ctrl-Z that ends a DOS text file. Words that
+// are not switches do not matter: the reader passes over them.
+bool IsText(std::FILE* f) {
   for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f)) {
-    const bool blank = ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\f' || ch == 26;
-    if (!blank && (ch < 32 || ch == 127)) return false;  // not text
-    if (blank) {
-      inWord = false;
-      continue;
-    }
-    if (!inWord && first && ch != '+' && ch != '-') return false;
-    if (!inWord) first = false;
-    inWord = true;
+    const bool allowed = ch == '\r' || ch == '\n' || ch == '\t' || ch == 0x1A;
+    if ((ch < 0x20 || ch == 0x7F) && !allowed) return false;
   }
-  return true;
+  return std::ferror(f) == 0;
+}
+
+Look LookAt(const char* Dir, const char* Name) {
+  filework::SavedDir back;
+  if (!filework::GoTo(Dir)) return Look::kMissing;
+  std::FILE* f = dos_fopen(Name, "rb");
+  if (f == nullptr) return errno == ENOENT ? Look::kMissing : Look::kUnreadable;
+  const bool text = IsText(f);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  return failed ? Look::kUnreadable : text ? Look::kText : Look::kNotText;
+}
+
+// The longest directory the copy prompt shows whole.
+constexpr std::size_t kPromptPathChars = 36;
+
+// Asks whether the option file Name of POV-Ray's directory may be replaced
+// by the one chosen elsewhere: true for "YES".
+bool MayReplace(const char* Name) {
+  constexpr int kLeft = 170, kWidth = 300;
+  auto centred = [](const std::string& s) {
+    return kLeft + (kWidth - 8 * static_cast<int>(s.size())) / 2;
+  };
+  std::string where = FileMan.POVExePath.c_str();
+  if (where.size() > kPromptPathChars) where = where.substr(0, kPromptPathChars - 3) + "...";
+  const std::string replace = std::string("REPLACE ITS ") + Name;
+  const std::string lines[] = {"OPTION FILES ARE KEPT IN", where, replace, "WITH THIS ONE?"};
+  TDialog Prompt(kLeft, 200, kWidth, 105);
+  Prompt.Title(centred("OPTION FILE"), 207, "OPTION FILE");
+  Prompt.Ruling(kLeft + 3, 219, kLeft + kWidth - 4, Display.MColor4);
+  for (int i = 0; i < 4; i++) Prompt.Text(centred(lines[i]), 227 + 12 * i, lines[i].c_str(), Display.MColor1);
+  const TButton Buttons[] = {{230, 277, 70, 20, "YES"}, {340, 277, 70, 20, "NO"}};
+  ShowButtons(Buttons);
+  const int answer = WaitForButton(Buttons, kKeysDropped | kRightCancels);
+  Prompt.Close();
+  return answer == 0;
 }
 
 }  // namespace
 
-void TFileMan::LoadOptionFile(const char* Name) {
-  // The name is kept: the prompt's save paints the listing it may come from.
-  const FixedString<13> name = Name;
-  bool optionFile = true;
-  {
-    filework::SavedDir back;
-    if (filework::GoTo(POVExePath)) {
-      if (std::FILE* f = dos_fopen(name, "r")) {
-        optionFile = HoldsSwitches(f);
-        std::fclose(f);
-      }
-    }
+int TFileMan::LookAtOptionFile(const char* Dir, const char* Name) {
+  return LookAt(Dir, Name) == Look::kText ? 0 : 1;
+}
+
+bool TFileMan::OptionFileLoadable(const char* Dir, const char* Name) {
+  switch (LookAt(Dir, Name)) {
+    case Look::kText:
+      return true;
+    case Look::kMissing:
+      filework::NoticeBox("OPTION FILE", "NO LONGER THERE:", Name);
+      return false;
+    case Look::kUnreadable:
+      filework::NoticeBox("OPTION FILE", "COULD NOT READ:", Name);
+      return false;
+    case Look::kNotText:
+      filework::NoticeBox("OPTION FILE", "NOT AN OPTION FILE:", Name);
+      return false;
   }
-  if (!optionFile) {
-    filework::NoticeBox("OPTION FILE", "NOT AN OPTION FILE:", name);
+  return false;
+}
+
+void TFileMan::LoadOptionFile(const char* Name, const char* From) {
+  // The name and the directory are kept: the prompts and the save paint the
+  // listing they may come from.
+  const FixedString<13> name = Name;
+  const FixedString<100> from = From;
+  if (!OptionFileLoadable(from, name)) {
+    PaintFileWindow();  // the window shows what is there now
     return;
   }
+  // An option file is read from POV-Ray's directory: one chosen elsewhere is
+  // copied there first, and one of that name already there (with another
+  // text) is replaced only when the user says so.
+  std::string copy;
+  const bool elsewhere = !filework::SameDirectory(from, POVExePath);
+  if (elsewhere) {
+    if (!filework::ReadBytes(from, name, &copy)) {
+      filework::NoticeBox("OPTION FILE", "COULD NOT READ:", name);
+      return;
+    }
+    std::string there;
+    const bool exists = LookAt(POVExePath, name) != Look::kMissing;
+    if (exists && (!filework::ReadBytes(POVExePath, name, &there) || there != copy) &&
+        !MayReplace(name))
+      return;
+  }
   if (!Command.OfferDefSave()) return;  // changes that could not be saved stay
+  if (elsewhere) {
+    Display.StatusLine("COPYING DEF FILE... ");
+    if (!filework::SaveBytes(POVExePath, name, copy)) return;  // said; the set stays
+  }
   Command.DefFileName = name;
   Command.LoadDef();
 }

@@ -1,5 +1,7 @@
 #include "files/filework.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,15 +93,17 @@ void NoticeBox(const char* Heading, const char* Text, const char* Name) {
              {316, 270, 50, 20, "O.K."}, kRightCancels);
 }
 
-bool SaveFile(const char* Dir, const char* Name, const std::function<void(std::FILE*)>& Write,
-              AllocationFailed Fail, const char* Back) {
+namespace {
+
+bool Save(const char* Dir, const char* Name, const char* Mode,
+          const std::function<void(std::FILE*)>& Write, AllocationFailed Fail, const char* Back) {
   bool saved = false;
   {
     SavedDir back(Fail, Back);
     if (GoTo(Dir)) {
       // A DOS stream puts the new file in place of the old one only when it
       // is complete; fclose says whether it was.
-      if (std::FILE* f = dos_fopen(Name, "w")) {
+      if (std::FILE* f = dos_fopen(Name, Mode)) {
         Write(f);
         const bool written = std::ferror(f) == 0;
         saved = std::fclose(f) == 0 && written;
@@ -108,6 +112,40 @@ bool SaveFile(const char* Dir, const char* Name, const std::function<void(std::F
   }
   if (!saved) CannotSaveBox(Name);
   return saved;
+}
+
+}  // namespace
+
+bool SaveFile(const char* Dir, const char* Name, const std::function<void(std::FILE*)>& Write,
+              AllocationFailed Fail, const char* Back) {
+  return Save(Dir, Name, "w", Write, Fail, Back);
+}
+
+bool SaveBytes(const char* Dir, const char* Name, const std::string& Bytes) {
+  return Save(
+      Dir, Name, "wb",
+      [&Bytes](std::FILE* f) { std::fwrite(Bytes.data(), 1, Bytes.size(), f); },
+      FileManMallocError, nullptr);
+}
+
+bool ReadBytes(const char* Dir, const char* Name, std::string* Bytes) {
+  Bytes->clear();
+  SavedDir back;
+  if (!GoTo(Dir)) return false;
+  std::FILE* f = dos_fopen(Name, "rb");
+  if (f == nullptr) return false;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) Bytes->append(buf, n);
+  const bool read = std::ferror(f) == 0;
+  std::fclose(f);
+  return read;
+}
+
+bool SameDirectory(const char* A, const char* B) {
+  const std::string a = dos_host_path(A), b = dos_host_path(B);
+  struct stat sa, sb;
+  if (a.empty() || b.empty() || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool NameChar(char c) {

@@ -88,6 +88,20 @@ void NoticeBox(const char* Heading, const char* Text, const char* Name);
 bool SaveFile(const char* Dir, const char* Name, const std::function<void(std::FILE*)>& Write,
               AllocationFailed Fail = FileManMallocError, const char* Back = nullptr);
 
+// Saves `Bytes` as they are (no line ends changed) as the file `Name` in the
+// DOS directory `Dir`, as SaveFile does.
+bool SaveBytes(const char* Dir, const char* Name, const std::string& Bytes);
+
+// Reads the whole file `Name` of the DOS directory `Dir` as it is on disk
+// into *Bytes; the current drive and directory are the same afterwards.
+// false when it cannot be read.
+bool ReadBytes(const char* Dir, const char* Name, std::string* Bytes);
+
+// Whether two DOS directories are one directory of the host: the same
+// directory may be reached by two paths (C:\POV and c:\pov) or by two
+// drives. false when either cannot be reached.
+bool SameDirectory(const char* A, const char* B);
+
 // Whether a character may stand in a DOS file name or its extension: the
 // letters, the digits and ! # $ % & ' ( ) - @ ^ _ ` { } ~. A blank, a control
 // character, a wildcard, a path separator or a point do not.

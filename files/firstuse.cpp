@@ -100,7 +100,15 @@ void ProgramLocations(bool first) {
   const TButton Buttons[] = {{190, 204, 80, 24, "O.K."},
                              {370, 204, 80, 24, first ? "EXIT" : "CANCEL"}};
   ShowButtons(Buttons);
-  Display.StatusLine("ENTER NEW PROGRAM LOCATIONS ");
+  // At the first start the user is told what to type: POV-Ray's directory,
+  // C:\POV when that holds POVRAY.EXE (a new home has it there).
+  if (first && f.POVExePath.empty()) {
+    Display.StatusLine(f.Search("C:\\POV", "POVRAY.EXE") == 1
+                           ? "CLICK THE POVRAY.EXE BOX, TYPE C:\\POV AND ENTER, THEN O.K."
+                           : "CLICK THE POVRAY.EXE BOX, TYPE ITS DIRECTORY, THEN O.K.");
+  } else {
+    Display.StatusLine("ENTER NEW PROGRAM LOCATIONS ");
+  }
 
   for (;;) {
     const int press = WaitForButton(Buttons, kOtherPresses);

@@ -108,10 +108,20 @@ class TFileMan {
   void FileMaint();
   void FileMaintDClick();
   void LoadDEFButton();
-  // Makes the option file Name (in POVExePath) the option set, after the
-  // prompt for a changed set; a file that is there but holds no switches is
-  // refused with a message and nothing changes.
-  void LoadOptionFile(const char* Name);
+  // Makes the option file Name of the DOS directory From the option set,
+  // after the prompt for a changed set. Option files are read from
+  // POVExePath: one from another directory is copied there first, and when
+  // POVExePath holds another file of that name, only after the user has said
+  // it may be replaced. A file that is not there, cannot be read or is not
+  // text is refused with a message (OptionFileLoadable), and so is a "NO":
+  // nothing changes.
+  void LoadOptionFile(const char* Name, const char* From);
+  // Whether the file Name of directory Dir may be loaded as an option file:
+  // it is there, can be read and is text (no NUL or other control character
+  // than CR, LF, TAB and Ctrl-Z); else a message box has said which.
+  bool OptionFileLoadable(const char* Dir, const char* Name);
+  // The same look without a word: 0 when the file may be loaded, else 1.
+  int LookAtOptionFile(const char* Dir, const char* Name);
 
   // Library-path sets: ten paths in a ".PTH" file in VexdralPath.
   void LoadLibraryPaths(const char* FileName);

@@ -5,6 +5,7 @@
 
 #include "files/tfileman.h"
 #include "mouse/mouse.h"
+#include "options/deffile.h"
 #include "options/tcommand.h"
 #include "platform/graphics.h"
 #include "screen/dialogkit.h"
@@ -48,17 +49,13 @@ constexpr TField kParamField{260, 263, 491, 277};
 
 // The parameters as the program gets them: the first "@POV" (or, when there
 // is none, the first "@pov") stands for the current scene file, its
-// directory and name. A directory that already ends in a backslash (the root
-// of a drive, "C:\") gets no second one.
+// directory and name, as the option file names it.
 std::string WithScene(const char* Param) {
   std::string text = Param;
   std::size_t at = text.find("@POV");
   if (at == std::string::npos) at = text.find("@pov");
   if (at == std::string::npos) return text;
-  std::string scene = Command.InputFileNamePath.c_str();
-  if (scene.empty() || scene.back() != '\\') scene += '\\';
-  scene += Command.InputFileName.c_str();
-  return text.replace(at, 4, scene);
+  return text.replace(at, 4, deffile::FullName(Command.InputFileNamePath, Command.InputFileName));
 }
 
 // Runs the program of button k: "E.BAT" changes to the program's directory

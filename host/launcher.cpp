@@ -201,8 +201,25 @@ bool HomeBatchHost::IsFile(const std::string& path) {
   return !host.empty() && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool program_failed(ProgramCall::Kind kind, int status) {
+  switch (kind) {
+    case ProgramCall::kSystem:
+      return false;  // its own ending is the cycle's business
+    case ProgramCall::kPovRay:
+      return status != 0 && status != kPovAborted;
+    case ProgramCall::kEditor:
+    case ProgramCall::kHost:
+      return status != 0;
+  }
+  return false;
+}
+
 ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
   ProgramResult r;
+  if (closed_) {
+    r.end_cycle = true;  // the window was closed while a failure was shown
+    return r;
+  }
   switch (call.kind) {
     case ProgramCall::kSystem:
       r.status = RunSystem();
@@ -230,13 +247,47 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
       r.status = run_host_program(call.path, call.args);
       break;
   }
-  // The window was closed while the program ran: the user leaves.
-  if (call.kind != ProgramCall::kSystem && take_close_request()) r.end_cycle = true;
+  // The window was closed while the program ran (or a cluster job was
+  // cancelled for VEXDRAL to end): the user leaves.
+  if (call.kind != ProgramCall::kSystem && (take_close_request() || r.end_cycle)) {
+    r.end_cycle = true;
+  } else if (program_failed(call.kind, r.status)) {
+    // The runners have said why it failed: someone at the window reads it
+    // before the system comes back over it.
+    SaveScreen();
+    if (interactive() && HoldTextScreen(kGoOnPrompt) == TextScreenAnswer::kClosed)
+      r.end_cycle = true;
+  }
   SaveScreen();
   return r;
 }
 
-void HomeBatchHost::Say(const std::string& line) { say_line(line); }
+TextScreenAnswer HomeBatchHost::HoldTextScreen(const std::string& prompt) {
+  return wait_at_text_screen(prompt);
+}
+
+namespace {
+
+// What the batch processor says when a line of E.BAT cannot run: the
+// program is not there, its directory or drive is gone.
+bool batch_error(const std::string& line) {
+  for (const char* error : {"Bad command or file name", "Invalid directory",
+                            "Invalid drive specification", "Batch file missing"}) {
+    if (line.rfind(error, 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void HomeBatchHost::Say(const std::string& line) {
+  say_line(line);
+  // A program that could not even be found failed too: held like one that
+  // failed (a closed window ends the cycle at the next program).
+  if (!batch_error(line)) return;
+  SaveScreen();
+  if (interactive() && HoldTextScreen(kGoOnPrompt) == TextScreenAnswer::kClosed) closed_ = true;
+}
 
 bool HomeBatchHost::GathersPovRay() {
   cluster_ = cluster_use(home_, cluster_choice_);
@@ -292,6 +343,28 @@ int run_cycle(HomeBatchHost& host) {
   if (out.end == BatchOutcome::kLooping && host.system_status() == 0) return 1;
   return host.system_status();
 }
+
+namespace {
+
+// A start that fails before the system runs (the home cannot be used, no
+// drive C:, another VEXDRAL on the home): the reason goes to standard error,
+// and, where a window can show, into the window's text screen until the user
+// has read it, so that a program started from the desktop does not vanish
+// without a word. Returns the exit status, 1.
+int start_failed(const std::string& reason, bool headless, const WindowSettings& window) {
+  std::fprintf(stderr, "vexdral: %s\n", reason.c_str());
+  if (headless) return 1;
+  set_backend(std::make_unique<SdlBackend>(window));
+  textscreen_clear();
+  const std::string line = "vexdral: " + reason + "\n";
+  textscreen_write(line.data(), line.size());
+  std::string why;
+  if (backend()->open_screen(&why) == grOk) wait_at_text_screen(kEndPrompt);
+  set_backend(nullptr);
+  return 1;
+}
+
+}  // namespace
 
 std::string launcher_usage() {
   return "usage: vexdral [--home DIR] [--scale N] [--cluster | --no-cluster]\n"
@@ -372,26 +445,20 @@ int launcher_run(int argc, char** argv) {
   reset_machine();
   std::string home = o.home.empty() ? default_home() : o.home;
   std::string err;
+  // The window as it was left, unless the command line asks for a size.
+  const std::string window_file = home + "/window";
+  WindowSettings ws = window_settings_read(window_file);
+  if (o.scale >= 0) ws = WindowSettings{o.scale, false};
   // One VEXDRAL a home: two would race on every file in it.
   HomeLock lock;
   bool busy = false;
-  if (!lock.take(home, &busy, &err)) {
-    std::fprintf(stderr, "vexdral: %s\n", err.c_str());
-    return 1;
-  }
+  if (!lock.take(home, &busy, &err)) return start_failed(err, o.headless, ws);
   std::vector<std::string> notes;
-  if (!prepare_home(home, &err, &notes, &lock)) {
-    std::fprintf(stderr, "vexdral: %s\n", err.c_str());
-    return 1;
-  }
+  if (!prepare_home(home, &err, &notes, &lock)) return start_failed(err, o.headless, ws);
   // What renders of a run that was killed left behind.
   pov_remove_stale_runs(home + "/render");
-  // The window as it was left, unless the command line asks for a size.
-  const std::string window_file = home + "/window";
   SdlBackend* window = nullptr;
   if (!o.headless) {
-    WindowSettings ws = window_settings_read(window_file);
-    if (o.scale >= 0) ws = WindowSettings{o.scale, false};
     auto sdl = std::make_unique<SdlBackend>(ws);
     window = sdl.get();
     chosen = std::move(sdl);

@@ -6,12 +6,15 @@
 
 #include "host/cluster_setting.h"
 #include "platform/batch.h"
+#include "platform/console.h"
 
 namespace host {
 
 // Runs the `vexdral` command line and returns the process's exit status:
-// the system's own status, 1 when the home cannot be prepared, 2 for a
-// wrong command line or an unusable script.
+// the system's own status, 1 when the home cannot be prepared or another
+// VEXDRAL runs on it (said on standard error and, where a window can show,
+// in the window until a key or a click: kEndPrompt), 2 for a wrong command
+// line or an unusable script.
 int launcher_run(int argc, char** argv);
 
 // The usage text of --help.
@@ -21,7 +24,24 @@ std::string launcher_usage();
 // start of it each time, on the backend in use), POV-Ray (POVRAY.EXE, with
 // the settings file "povray.ini" of the home, working in its "render"), the
 // editor and host programs.
-// After each program the text screen is kept in the home ("textscreen").
+// A program that failed (program_failed) has said why on the terminal and
+// the text screen; where someone sees the window, the text screen stays up
+// with kGoOnPrompt under that until a key or a click (closing the window
+// ends the cycle), so the system does not come back over the reason unread.
+// A headless run never waits. After each program the text screen is kept in
+// the home ("textscreen"), without the prompt.
+// Whether a program that a batch line started failed, by the status its
+// runner returned (run_povray, run_editor, run_host_program): it could not
+// start, ended with an error or by a signal, or POV-Ray's picture could not
+// be placed. POV-Ray aborted on the user's own key is no failure; neither is
+// any end of the system itself.
+bool program_failed(platform::ProgramCall::Kind kind, int status);
+
+// The line under a failure's report while the window holds the text screen.
+constexpr const char* kGoOnPrompt = "Press a key or click to go on.";
+// The same under the reason why VEXDRAL cannot start.
+constexpr const char* kEndPrompt = "Press a key or click to end.";
+
 class HomeBatchHost : public platform::BatchHost {
  public:
   explicit HomeBatchHost(const std::string& home);
@@ -51,6 +71,9 @@ class HomeBatchHost : public platform::BatchHost {
   }
 
   void SaveScreen();
+  // Keeps the text screen up with `prompt` until the person at the window
+  // answers (wait_at_text_screen).
+  virtual platform::TextScreenAnswer HoldTextScreen(const std::string& prompt);
   const std::string& screen_file() const { return screen_file_; }
   int system_status() const { return system_status_; }  // of the last start of the system
 
@@ -71,6 +94,7 @@ class HomeBatchHost : public platform::BatchHost {
   std::string picture_to_;
   ClusterChoice cluster_choice_ = ClusterChoice::kSetting;
   ClusterUse cluster_;  // as GathersPovRay found it
+  bool closed_ = false;  // the window was closed while the text screen was held
 };
 
 constexpr const char* kDefaultStartBatch = "C:\\VEXDRAL\\START.BAT";

@@ -1067,6 +1067,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
     return -1;
   }
 
+  bool placed = true;
   if (has_picture && regular_at(work.fd(), written_name)) {
     std::string why;
     if (!still_inside(dest.dir, dest.root)) {
@@ -1075,11 +1076,13 @@ int run_povray(const std::string& args, const PovrayRun& run) {
       renameat(work.fd(), written_name.c_str(), work.parent(), written_name.c_str());
       say_line(std::string(kSaid) + "the directory of " + t.picture_dos +
                " has left its drive during the render; the picture stays as " + kept + ".");
+      placed = false;
     } else if (!place_picture(work.fd(), written_name, dest.dir, dest.name, &why)) {
       const std::string kept = common::join_path(render_dir, written_name);
       renameat(work.fd(), written_name.c_str(), work.parent(), written_name.c_str());
       say_line(std::string(kSaid) + "the picture cannot be put in its place " + t.picture +
                " (" + why + "); it stays as " + kept + ".");
+      placed = false;
     }
   }
   if (!t.picture.empty()) platform::dos_host_changed(common::parent_directory(t.picture));
@@ -1102,6 +1105,7 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   } else if (st.exit_status != 0) {
     say_line("POV-Ray ended with exit status " + std::to_string(st.exit_status) + ".");
   }
+  if (st.exit_status == 0 && !placed) return kPovPictureNotPlaced;
   return st.exit_status;
 }
 

@@ -164,9 +164,17 @@ bool pov_line_switches(const std::string& args, std::vector<std::string>* switch
 // shows its display and pauses only where the backend says someone sees a
 // window of its own; a key in our window aborts the render when the switches
 // ask for abort on a key press (+X) and is dropped otherwise. Returns
-// POV-Ray's exit status (0 done, 1 error, 2 aborted; a non-zero one is
-// reported), -1 when it could not be run.
+// POV-Ray's exit status (0 done, 1 error, kPovAborted; a non-zero one is
+// reported), -1 when it could not be run, kPovPictureNotPlaced when it
+// rendered but the picture could not be put in its place (said, with where it
+// stays).
 int run_povray(const std::string& args, const PovrayRun& run);
+
+// POV-Ray's status for a render aborted at the user's wish (a key, its own
+// window closed).
+constexpr int kPovAborted = 2;
+// run_povray: POV-Ray rendered, but the picture stays in POV-Ray's directory.
+constexpr int kPovPictureNotPlaced = -2;
 
 // Removes the private directories of renders that are over (left by a
 // process that was killed), keeping those of renders still running.

@@ -615,20 +615,47 @@ int run_editor(const std::string& args) {
     say_line("Edit: " + where + " cannot be started: " + st.error);
     return -1;
   }
+  // The editor says nothing of its own end: a failure is told here.
+  if (st.signal != 0) {
+    say_line("Edit: " + where + " was stopped by signal " + std::to_string(st.signal) + ".");
+    return 128 + st.signal;
+  }
+  if (st.exit_status != 0) {
+    say_line("Edit: " + where + " ended with exit status " + std::to_string(st.exit_status) + ".");
+  }
   return st.exit_status;
 }
+
+namespace {
+
+// Whether a text is written as a DOS path: a drive letter and a colon first,
+// or a backslash in it. A plain word ("V", "LOCAL.TXT") is no path, even
+// when a file of that name is there.
+bool written_as_dos_path(const std::string& text) {
+  const bool drive = text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+                     text[1] == ':';
+  return drive || text.find('\\') != std::string::npos;
+}
+
+// The host path of a text written as a DOS path that names an existing file
+// or directory inside its drive's mount; "" for anything else.
+std::string host_path_of_written(const std::string& text) {
+  return written_as_dos_path(text) ? existing_host_path(text) : "";
+}
+
+}  // namespace
 
 std::string host_argument(const std::string& word) {
   std::size_t signs = 0;
   while (signs < word.size() && signs < 2 && std::strchr("-+/", word[signs]) != nullptr) ++signs;
   if (signs == 0) {
-    const std::string host = existing_host_path(word);
+    const std::string host = host_path_of_written(word);
     return host.empty() ? word : host;
   }
   // An option: the path may start after its signs, after each of the
   // letters that follow them, or after an "=".
   for (std::size_t at = signs; at < word.size(); ++at) {
-    const std::string host = existing_host_path(word.substr(at));
+    const std::string host = host_path_of_written(word.substr(at));
     if (!host.empty()) return word.substr(0, at) + host;
     const char c = word[at];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '=')) break;

@@ -118,19 +118,23 @@ bool is_window_editor(const std::string& program);
 //   - else in a terminal emulator, `$TERMINAL -e EDITOR FILE` (or
 //     x-terminal-emulator), when a window can be shown;
 //   - else nowhere, and it says so.
-// Returns the editor's exit status, -1 when it did not run.
+// An editor that ends with an error or by a signal is told in one line.
+// Returns the editor's exit status (128 + the signal for one that a signal
+// ended), -1 when it did not run.
 int run_editor(const std::string& args);
 
-// An argument of a batch line as a host program gets it. A word that holds
-// the DOS path of an existing file or directory, absolute ("C:\POV\X.POV")
-// or relative to the current DOS directory, whole or after an option prefix
-// (one or two of "-", "+", "/", then letters and perhaps "=": "-i", "/x",
-// "--file="), has that path turned into its host path; the shortest prefix
-// that leaves such a path wins. A path that climbs with ".." above the root
-// of its drive, that leads through a link out of its drive's mount, that
-// holds a "/", or that names nothing, stays as written; so does every other
-// word. The words go to the program as an argument vector, never through a
-// shell.
+// An argument of a batch line as a host program gets it. A word written as
+// a DOS path (a drive letter and a colon first, or a backslash in it:
+// "C:\POV\X.POV", "..\DATA", ".\X.TXT", "C:X.TXT"), whole or after an
+// option prefix (one or two of "-", "+", "/", then letters and perhaps "=":
+// "-i", "/x", "--file="), that names an existing file or directory, absolute
+// or relative to the current DOS directory, has that path turned into its
+// host path; the shortest prefix that leaves such a path wins. A plain word
+// ("-v", "X.TXT") stays as written, also when a file of that name is there.
+// A path that climbs with ".." above the root of its drive, that leads
+// through a link out of its drive's mount, that holds a "/", or that names
+// nothing, stays as written too. The words go to the program as an argument
+// vector, never through a shell.
 std::string host_argument(const std::string& word);
 
 // A host program found at a DOS path, with the rest of its batch line as

@@ -138,6 +138,9 @@ int render_line(const std::string& home, const std::string& directory, const std
   const int status = host.Run(call).status;
   std::fflush(stdout);
   const std::string shown = directory + "> POVRAY.EXE " + args;
+  if (status == kPovPictureNotPlaced) {
+    return said_failure(shown + ": the picture " + t.picture + " is not in place", 1);
+  }
   if (status != 0) {
     return said_failure(shown + ": nothing is rendered" +
                             (status > 0 ? " (POV-Ray's exit status " + std::to_string(status) + ")"

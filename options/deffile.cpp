@@ -59,6 +59,12 @@ bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+std::string FullName(const char* Directory, const char* Name) {
+  std::string full = Directory;
+  if (full.empty() || full.back() != '\\') full += '\\';
+  return full + Name;
+}
+
 float DecimalValue(const char* text) {
   if (text == nullptr) return 0.0f;
   const char* p = common::skip_blanks(text);
@@ -114,17 +120,14 @@ void WriteOptions(const TCommand& c, FILE* f, char* work) {
 
   if (c.RealVersion == 2) put(c.VersionNum == 1 ? " +MV1.0" : " +MV2.0");
   put(" +I");
-  put(c.InputFileNamePath);
-  put("\\");
-  put(c.InputFileName);
+  put(deffile::FullName(c.InputFileNamePath, c.InputFileName).c_str());
   if (c.OutputFile == 1) {
     put(c.OutputFileType == 3 ? " +FR" : c.OutputFileType == 2 ? " +FD" : " +FT");
     put(" +O");
-    if (!c.OutputFileNamePath.empty()) {
-      put(c.OutputFileNamePath);
-      put("\\");
-    }
-    put(c.OutputFileName);
+    if (c.OutputFileNamePath.empty())
+      put(c.OutputFileName);
+    else
+      put(deffile::FullName(c.OutputFileNamePath, c.OutputFileName).c_str());
   } else {
     put(" -F");
   }
@@ -229,15 +232,17 @@ bool DosPath(const char* full) {
 }
 
 // Splits a DOS path into its directory (drive and directories, without the
-// backslash that ends them) and its file name. False, and nothing stored, when
-// either does not fit its field or the text is no DOS path.
+// backslash that ends them, but for the root of a drive, which stays C:\ as
+// the file window names it) and its file name. False, and nothing stored,
+// when either does not fit its field or the text is no DOS path.
 bool SplitPath(const char* full, FixedString<100>* directory, FixedString<13>* name) {
   if (!DosPath(full)) return false;
   std::size_t drive = full[0] != '\0' && full[1] == ':' ? 2 : 0;
   const char* slash = std::strrchr(full + drive, '\\');
   const char* file = slash != nullptr ? slash + 1 : full + drive;
   std::size_t dirLength = static_cast<std::size_t>(file - full);
-  if (dirLength > 0 && full[dirLength - 1] == '\\') dirLength--;
+  const bool root = drive == 2 && dirLength == 3;
+  if (dirLength > 0 && full[dirLength - 1] == '\\' && !root) dirLength--;
   if (dirLength > directory->capacity() || std::strlen(file) > name->capacity()) return false;
   char dir[100];
   std::memcpy(dir, full, dirLength);
@@ -324,7 +329,9 @@ void TCommand::ParseLine(const char* LN) {
 void TCommand::SetTempToVariable(const char* T) {
   if (T == nullptr) return;
   const std::size_t len = std::strlen(T);
-  auto has = [T](const char* key) { return std::strstr(T, key) != nullptr; };
+  // A switch stands at the start of a word, where the writer puts it: a
+  // path whose directory holds "-X" ("+IC:\POV-X\A.POV") is a path.
+  auto has = [T](const char* key) { return std::strncmp(T, key, std::strlen(key)) == 0; };
   // The value after a switch starts at the third (or fourth) character of the
   // token, and only a token longer than its key has one.
   const char* rest2 = len > 2 ? T + 2 : nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/wholenumber.h"
 
@@ -27,5 +28,11 @@ inline constexpr int32_t (&WholeValue)(const char* text) = common::whole_value;
 // an exponent), held to the range of a float; anything else (no digits, an
 // infinity or NaN spelled out, a hexadecimal number) gives 0.
 float DecimalValue(const char* text);
+
+// The full DOS name of a file in a directory: the directory, a backslash
+// and the name. A directory that ends in a backslash (the root of a drive,
+// C:\) gets no second one; an empty one gives a backslash and the name. The
+// option file and the parameters of a user button ("@POV") name a file so.
+std::string FullName(const char* Directory, const char* Name);
 
 }  // namespace deffile

@@ -159,7 +159,7 @@ void TCommand::FilesMenu() {
     case 9:
     case 10: {
       const FixedString<13> name = *last[choice - 6];
-      if (std::strstr(name, ".DEF") != nullptr) FileMan.LoadOptionFile(name);
+      if (std::strstr(name, ".DEF") != nullptr) FileMan.LoadOptionFile(name, FileMan.POVExePath);
       break;
     }
     default:

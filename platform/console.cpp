@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/machine_internal.h"
+#include "platform/mousedrv.h"
 
 namespace platform {
 
@@ -221,6 +222,47 @@ uint64_t textscreen_generation() { return g.generation; }
 void textscreen_cursor(int* col, int* row) {
   if (col) *col = g.col < kTextCols ? g.col : kTextCols - 1;
   if (row) *row = g.row;
+}
+
+namespace {
+
+bool g_closed = false;
+void on_closed() { g_closed = true; }
+
+}  // namespace
+
+TextScreenAnswer wait_at_text_screen(const std::string& prompt) {
+  uint8_t saved[sizeof g.cells];
+  std::memcpy(saved, g.cells, sizeof saved);
+  const int col = g.col, row = g.row;
+  discard_keys();
+  mouse_take_press();
+  g_closed = false;
+  const QuitHook previous = set_quit_hook(on_closed);
+  const std::string text = (g.col != 0 ? "\n" : "") + prompt;
+  textscreen_write(text.data(), text.size());
+  TextScreenAnswer answer = TextScreenAnswer::kClosed;
+  for (;;) {
+    if (g_closed) break;
+    if (key_waiting()) {
+      discard_keys();
+      answer = TextScreenAnswer::kKey;
+      break;
+    }
+    if (mouse_take_press()) {
+      answer = TextScreenAnswer::kClick;
+      break;
+    }
+    // Without a backend nobody is there to answer.
+    if (!backend()) break;
+    idle_poll(kPollKeyWait);
+  }
+  set_quit_hook(previous);
+  std::memcpy(g.cells, saved, sizeof saved);
+  g.col = col;
+  g.row = row;
+  ++g.generation;
+  return answer;
 }
 
 void key_input(int code) {

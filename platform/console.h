@@ -59,6 +59,16 @@ uint64_t textscreen_generation();
 // The text cursor, 0-based.
 void textscreen_cursor(int* col, int* row);
 
+// How a wait at the text screen ended.
+enum class TextScreenAnswer { kKey, kClick, kClosed };
+// Holds the text screen for the person at the window: writes `prompt` on a
+// line of its own below what is there (on the text screen only, not the
+// terminal) and waits until a key is typed, a mouse button is pressed in the
+// window or the window is closed. Keys and presses made before count for
+// nothing, and the one that ends the wait is used up. Afterwards the text
+// screen and its cursor are as they were before the prompt.
+TextScreenAnswer wait_at_text_screen(const std::string& prompt);
+
 // --- Input side: backends and tests. ---
 void key_input(int code);  // a character, or 0x100 + scan code for an extended key
 // Drops every key still waiting (keys typed while another program ran are

@@ -28,9 +28,7 @@ namespace {
 using dosfs::join;
 using dosfs::upper;
 
-// The longest current directory a drive can have, as DOS allows it: it must
-// fit getcurdir's 64 bytes with its terminator.
-constexpr std::size_t kMaxCurDir = 63;
+constexpr std::size_t kMaxCurDir = kMaxCurrentDirectory;
 
 using dosfs::Drive;
 using dosfs::Search;

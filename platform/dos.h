@@ -54,6 +54,10 @@ std::string dos_mount_root(char letter);  // "" when not mounted
 int getdisk();            // current drive, 0 = A
 int setdisk(int drive);   // select a drive (0 = A) if mounted; returns the count of logical drives
 int dos_logical_drives();
+// The longest current directory a drive can have, as DOS allows it (without
+// its drive and the backslash of the root): it must fit getcurdir's 64 bytes
+// with its terminator. A directory deeper than that cannot be entered.
+constexpr std::size_t kMaxCurrentDirectory = 63;
 // The current directory of a drive (0 = current, 1 = A) without drive letter
 // and leading backslash, as "POV\SCENES"; "" at the root. 0 ok, -1 no such drive.
 int getcurdir(int drive, char* directory /* 64 bytes */);

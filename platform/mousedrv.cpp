@@ -268,6 +268,13 @@ void mouse_discard_presses() {
   for (auto& c : g.counts) c.presses = c.releases = 0;
 }
 
+bool mouse_take_press() {
+  bool pressed = false;
+  for (const auto& c : g.counts) pressed = pressed || c.presses != 0;
+  mouse_discard_presses();
+  return pressed;
+}
+
 bool mouse_pointer_visible() { return g.present && g.show >= 0; }
 
 void mouse_pointer_position(int* x, int* y) {

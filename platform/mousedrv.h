@@ -38,6 +38,9 @@ void mouse_input_button(int button, bool down);  // 0 left, 1 right, 2 middle
 // Forgets the presses and releases not yet asked for (clicks made while
 // another program ran are not the system's).
 void mouse_discard_presses();
+// Whether a button was pressed since the presses were last discarded or
+// taken; they are forgotten then.
+bool mouse_take_press();
 
 // --- Presenter side. ---
 bool mouse_pointer_visible();

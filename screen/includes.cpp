@@ -1,8 +1,9 @@
 // The include-chain viewer: the files a scene pulls in and where each is found.
 //
 // The list is one text of at most 1000 bytes: for each file its depth, its
-// location (1 to 10 the library paths, 11 POV-Ray's directory, 0 not found)
-// and its name, as "depth-location-name*", in the order the scan meets them.
+// location (1 to 10 the library paths, 11 POV-Ray's directory, 12 the scene's
+// own directory, 0 not found) and its name, as "depth-location-name*", in the
+// order the scan meets them.
 #include "screen/includes.h"
 
 #include <strings.h>
@@ -35,6 +36,9 @@ constexpr std::size_t kNameChars = 12;    // a name in the list
 constexpr int kDeepest = 99;              // the list writes a depth in two digits
 constexpr int kPageStep = 17;             // a page starts 17 entries after the one before
 constexpr int kPageLines = 18;
+// The scene is looked up where the option set says it is; the files it
+// includes are looked up in the library paths and POV-Ray's directory.
+constexpr int kSceneDirectory = 12;
 
 // What a scan keeps besides the list: the files it is reading, from the scene
 // down, each as "location:NAME" (a file met again on this chain is a cycle
@@ -45,12 +49,16 @@ struct Scan {
 };
 Scan scan;
 
-// The directory of location 1 to 11, or null.
+// The directory of location 1 to 12, or null.
 const char* LocationPath(int n) {
   if (n >= 1 && n <= 10) return Command.*kLibrarySlots[n - 1];
   if (n == 11) return FileMan.POVExePath;
+  if (n == kSceneDirectory) return Command.InputFileNamePath;
   return nullptr;
 }
+
+// Whether the scene has a directory of its own in the option set.
+bool SceneHasDirectory() { return !Command.InputFileNamePath.empty(); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -168,9 +176,12 @@ std::string EntryLine(const std::string& entry) {
       second == std::string::npos ? 0 : std::atoi(entry.substr(first + 1, second - first - 1).c_str());
   std::string line(2 * static_cast<std::size_t>(std::clamp(depth, 0, kDeepest)), ' ');
   const char* where = LocationPath(location);
-  line += where != nullptr ? where : "NOT IN LIB PATHS - ";
+  if (where != nullptr)
+    line += where;
+  else
+    line += depth == 0 && SceneHasDirectory() ? "NOT FOUND - " : "NOT IN LIB PATHS - ";
   if (line.size() > 25) line = line.substr(0, 22) + "...";
-  line += '\\';
+  if (line.empty() || line.back() != '\\') line += '\\';  // a root (C:\) has its own
   line += last == std::string::npos ? entry : entry.substr(last + 1);
   return Upper(line);
 }
@@ -235,10 +246,14 @@ void TDisplay::FindIncludes(const char* FileName, int Level) {
   const bool longName = std::strlen(FileName) > kNameChars;
   FixedString<kNameChars + 1> shown = FileName;
   const char* looked = FileName;
-  int n = SearchLibraryPaths(looked);
+  auto where = [Level](const char* Name) {
+    if (Level > 0 || !SceneHasDirectory()) return Display.SearchLibraryPaths(Name);
+    return FileIn(LocationPath(kSceneDirectory), Name).empty() ? 0 : kSceneDirectory;
+  };
+  int n = where(looked);
   if (n == 0 && longName) {
     looked = shown;
-    n = SearchLibraryPaths(looked);
+    n = where(looked);
   }
   const std::string file = n != 0 ? FileIn(LocationPath(n), looked) : "";
   if (n != 0 && looked == FileName && longName) shown = file.c_str();

@@ -385,10 +385,14 @@ TEST_F(ChildTest, AFileThatIsNoHostProgramIsReported) {
   EXPECT_EQ(Screen()[0], "OLD.EXE: this program cannot run here (no program of this machine).");
 }
 
-TEST_F(ChildTest, ArgumentsHoldingDosPathsReachAHostProgramAsHostPaths) {
+// Only a word written as a DOS path (a drive and a colon, or a backslash),
+// whole or after an option prefix, becomes a host path.
+TEST_F(ChildTest, ArgumentsWrittenAsDosPathsReachAHostProgramAsHostPaths) {
   ASSERT_EQ(platform::dos_mkdir("C:\\POV\\SCENES"), 0);
   testsupport::WriteFile(home_.file("POV/SCENES/sphere.pov"), "sphere {}");
   testsupport::WriteFile(home_.file("TOOLS/LOCAL.TXT"), "");
+  testsupport::WriteFile(home_.file("TOOLS/V"), "");
+  testsupport::WriteFile(home_.file("TOOLS/X"), "");
   // Links in the drive: one to a file inside it, one out of its mount.
   testsupport::TempDir outside;
   testsupport::WriteFile(outside.file("SECRET.TXT"), "");
@@ -406,14 +410,26 @@ TEST_F(ChildTest, ArgumentsHoldingDosPathsReachAHostProgramAsHostPaths) {
       {"c:\\pov\\scenes\\sphere.pov", scene},
       {"-iC:\\POV\\SCENES\\SPHERE.POV", "-i" + scene},
       {"+I..\\POV\\SCENES\\SPHERE.POV", "+I" + scene},
-      {"/xLOCAL.TXT", "/x" + local},
-      {"--file=LOCAL.TXT", "--file=" + local},
-      {"LOCAL.TXT", local},
+      {"/x.\\LOCAL.TXT", "/x" + local},
+      {"--file=.\\LOCAL.TXT", "--file=" + local},
+      {".\\LOCAL.TXT", local},
+      {"C:LOCAL.TXT", local},
+      {"-iC:LOCAL.TXT", "-i" + local},
       {"\\POV", pov},
       {"..\\POV\\.", pov},
       {"C:", home_.file("TOOLS")},
-      // Stays as written: outside the drive, no such file, no path at all.
-      {"-iIN.TXT", "-i" + home_.file("TOOLS/IN.TXT")},
+      {"-i.\\IN.TXT", "-i" + home_.file("TOOLS/IN.TXT")},
+      // Stays as written: a plain word, also when a file of that name is
+      // there ("-v" beside a file V); outside the drive, no such file, no
+      // path at all.
+      {"LOCAL.TXT", "LOCAL.TXT"},
+      {"/xLOCAL.TXT", "/xLOCAL.TXT"},
+      {"--file=LOCAL.TXT", "--file=LOCAL.TXT"},
+      {"-iIN.TXT", "-iIN.TXT"},
+      {"V", "V"},
+      {"-v", "-v"},
+      {"-x", "-x"},
+      {"+V", "+V"},
       {"C:\\..\\POV", "C:\\..\\POV"},
       {"OUT.TXT", "OUT.TXT"},
       {"-iC:\\TOOLS\\OUT.TXT", "-iC:\\TOOLS\\OUT.TXT"},
@@ -425,7 +441,6 @@ TEST_F(ChildTest, ArgumentsHoldingDosPathsReachAHostProgramAsHostPaths) {
       {"Z:\\POV", "Z:\\POV"},
       {"C:/POV", "C:/POV"},
       {"/tmp", "/tmp"},
-      {"-v", "-v"},
       {"+W320", "+W320"},
       {"-", "-"},
       {"-1LOCAL.TXT", "-1LOCAL.TXT"},

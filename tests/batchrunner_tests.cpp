@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,62 @@ TEST_F(BatchRunnerTest, CancelBringsTheOldListBackUnlessTheConfigurationWasSaved
   EXPECT_EQ(Command.ConfigChangesMade, 0);
   const std::string cfg = ReadFile(home_.file("VEXDRAL/VEXDRAL.CFG"));
   EXPECT_NE(cfg.find("\r\nB.DEF\r\nOLD.DEF\r\n\r\n"), std::string::npos) << cfg;
+}
+
+// The configuration counts as changed only when the list did change: not
+// by a CLEAR of an empty list, a press that chooses a drive, a double click
+// that goes into a directory, a drop of what is no option file, a drag
+// onto itself; and CANCEL puts the flag back with the list.
+TEST_F(BatchRunnerTest, OnlyAChangedListIsAChangeOfTheConfiguration) {
+  const struct {
+    const char* what;
+    List before;
+    std::function<void()> steps;
+    int changed;
+  } cases[] = {
+      {"CLEAR of an empty list, O.K.", {}, [this] { Clear(); Ok(); }, 0},
+      {"a drive chosen, a directory entered and left, O.K.", {"A.DEF"},
+       [this] {
+         Click(75, 69);  // C:
+         backend_->DoubleClickStep(40, EntryY(kScenes));
+         backend_->DoubleClickStep(40, EntryY(1));  // <..\>
+         Ok();
+       },
+       0},
+      {"a scene and a directory dropped on the list, O.K.", {"A.DEF"},
+       [this] {
+         DragEntryToSlot(kPov, 0);
+         DragEntryToSlot(kScenes, 0);
+         Ok();
+       },
+       0},
+      {"an entry dragged onto itself, a double click on an empty slot, O.K.", {"A.DEF", "B.DEF"},
+       [this] {
+         DragSlot(1, 1);
+         backend_->DoubleClickStep(300, SlotY(10));
+         Ok();
+       },
+       0},
+      {"CLEAR of a list, O.K.", {"A.DEF"}, [this] { Clear(); Ok(); }, 1},
+      {"a file added, O.K.", {}, [this] { DragEntryToSlot(kA, 0); Ok(); }, 1},
+      {"an entry removed, O.K.", {"A.DEF"}, [this] { backend_->DoubleClickStep(300, SlotY(0)); Ok(); }, 1},
+      {"CLEAR of a list, CANCEL", {"A.DEF"}, [this] { Clear(); Cancel(); }, 0},
+      {"a file added, CANCEL", {}, [this] { DragEntryToSlot(kA, 0); Cancel(); }, 0},
+  };
+  for (const auto& c : cases) {
+    FreshSystem();
+    SetList(c.before);
+    c.steps();
+    FileMan.BatchRunner();
+    EXPECT_EQ(Command.ConfigChangesMade, c.changed) << c.what;
+  }
+  // A flag raised before the window opened stays raised.
+  FreshSystem();
+  Command.ConfigChangesMade = 1;
+  Clear();
+  Cancel();
+  FileMan.BatchRunner();
+  EXPECT_EQ(Command.ConfigChangesMade, 1);
 }
 
 TEST_F(BatchRunnerTest, ASaveThatFailsIsToldAndCancelStillBringsTheOldListBack) {

@@ -26,6 +26,7 @@
 
 #include "host/bands.h"
 #include "host/cluster.h"
+#include "host/launcher.h"
 #include "host/programs.h"
 #include "host/render.h"
 #include "platform/backend.h"
@@ -453,6 +454,48 @@ TEST_F(ClusterTest, WithTheControllerDownItIsSaidAtOnceAndNothingIsSubmitted) {
   EXPECT_FALSE(fs::exists(pov_ + "ONE.TGA"));
   EXPECT_FALSE(fs::exists(home_ + "/jobs") && !fs::is_empty(home_ + "/jobs"));
   EXPECT_EQ(ReadFile(cluster_.dir() + "/jobcomp.txt"), "");
+}
+
+// The cycle's host on a window, with the wait at its held text screen
+// answered by the test.
+class HeldClusterHost : public host::HomeBatchHost {
+ public:
+  using HomeBatchHost::HomeBatchHost;
+  std::vector<std::vector<std::string>> held;  // the text screen at each hold
+  platform::TextScreenAnswer HoldTextScreen(const std::string&) override {
+    held.push_back(platform::textscreen_lines());
+    return platform::TextScreenAnswer::kKey;
+  }
+};
+
+// In the window, a cluster that cannot be reached is a failed render like
+// any other: the text screen stays up with the reason until the user answers.
+TEST_F(ClusterTest, InTheWindowACycleThatSubmittedNothingHoldsTheTextScreen) {
+  cluster_.StopController();
+  Def("ONE", "EDGY.POV", "+FT +OONE.TGA +W16 +H12 -A");
+  std::string error;
+  ASSERT_TRUE(host::open_home_for_render(home_, &error)) << error;
+  platform::setdisk(2);
+  ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+  platform::set_backend(std::make_unique<WindowAtHand>());
+  HeldClusterHost host(home_);
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(host.GathersPovRay());
+  platform::ProgramCall call;
+  call.kind = platform::ProgramCall::kPovRay;
+  call.path = "POVRAY.EXE";
+  call.args = "ONE.DEF";
+  call.runs = {"ONE.DEF"};
+  const platform::ProgramResult r = host.Run(call);
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  platform::set_backend(nullptr);
+  EXPECT_EQ(r.status, 1) << said;
+  EXPECT_FALSE(r.end_cycle);
+  ASSERT_EQ(host.held.size(), 1u) << said;
+  std::string screen;
+  for (const std::string& line : host.held[0]) screen += line + "\n";
+  EXPECT_NE(screen.find("nothing is submitted"), std::string::npos) << screen;
+  testsupport::FreshMachine();
 }
 
 // The nodes see an empty directory where this machine has the output drive.

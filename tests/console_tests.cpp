@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "platform/mousedrv.h"
 #include "backends/present.h"
 #include "tests/support.h"
 #include "backends/sdl_keys.h"
@@ -236,6 +237,63 @@ TEST(ConsoleSdlKeys, ShiftStateBits) {
   EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_RCTRL), 4);
   EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_LALT), 8);
   EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_LSHIFT | KMOD_LCTRL | KMOD_NUM), 6);
+}
+
+// The text screen held for the person at the window: the prompt under what
+// is there while it waits; a key, a click or a closed window ends the wait
+// (what came before does not); the screen is as before afterwards.
+TEST_F(ConsoleTest, WaitAtTextScreenHoldsThePromptUntilAKeyAClickOrTheWindowCloses) {
+  using platform::TextScreenAnswer;
+  const struct {
+    const char* what;
+    const char* before;  // on the screen
+    std::function<void()> answer;
+    TextScreenAnswer want;
+  } cases[] = {
+      {"a key", "Oops: it failed.\n", [] { platform::key_input(' '); }, TextScreenAnswer::kKey},
+      {"an extended key", "Oops: it failed.\n", [] { platform::key_input(0x100 + platform::kScanF1); },
+       TextScreenAnswer::kKey},
+      {"a click", "no line end", [] { platform::mouse_input_button(0, true); }, TextScreenAnswer::kClick},
+      {"a right click", "", [] { platform::mouse_input_button(1, true); }, TextScreenAnswer::kClick},
+      {"the window closed", "Oops\n", [] { platform::request_quit(); }, TextScreenAnswer::kClosed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::FreshMachine();
+    platform::textscreen_write(c.before, std::strlen(c.before));
+    const std::vector<uint8_t> before(platform::textscreen_cells(), platform::textscreen_cells() + 4000);
+    int col = 0, row = 0;
+    platform::textscreen_cursor(&col, &row);
+    // Left from before the wait: nothing.
+    platform::key_input('k');
+    platform::mouse_input_button(0, true);
+    platform::mouse_input_button(0, false);
+    std::vector<std::string> shown;
+    backend_->idles = 0;
+    backend_->on_idle = [&](int n) {
+      if (n == 1) shown = platform::textscreen_lines();
+      if (n == 3) c.answer();
+    };
+    EXPECT_EQ(platform::wait_at_text_screen("Press a key or click to go on."), c.want);
+    EXPECT_GE(backend_->idles, 3) << "it waited for the answer";
+    backend_->on_idle = nullptr;
+    std::vector<std::string> want;
+    std::string lines = c.before;
+    if (!lines.empty() && lines.back() != '\n') lines += '\n';
+    for (std::size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+      want.push_back(lines.substr(at, end - at));
+    want.push_back("Press a key or click to go on.");
+    EXPECT_EQ(shown, want);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), platform::textscreen_cells()))
+        << "the screen is as before";
+    int col2 = -1, row2 = -1;
+    platform::textscreen_cursor(&col2, &row2);
+    EXPECT_EQ(col2, col);
+    EXPECT_EQ(row2, row);
+    EXPECT_FALSE(platform::kbhit()) << "the answer is used up";
+    platform::mouse_input_button(0, false);
+    platform::mouse_input_button(1, false);
+  }
 }
 
 }  // namespace

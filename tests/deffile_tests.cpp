@@ -160,10 +160,10 @@ std::vector<RoundTrip> RoundTrips() {
       {"no output file", [](TCommand& c) { c.OutputFile = 0; }},
       {"targa output in the root",
        [](TCommand& c) {
-         c.OutputFileNamePath = "C:";
+         c.OutputFileNamePath = "C:\\";
          c.OutputFileName = "ROOT.TGA";
        }},
-      {"scene in the root of C:", [](TCommand& c) { c.InputFileNamePath = "C:"; }},
+      {"scene in the root of C:", [](TCommand& c) { c.InputFileNamePath = "C:\\"; }},
       {"scene without a directory", [](TCommand& c) { c.InputFileNamePath = ""; }},
       {"continue, no pause, no abort",
        [](TCommand& c) {
@@ -397,12 +397,47 @@ TEST_F(DefFileTest, HandMadeLinesWithoutATrailingBlankLoseTheirLastSwitch) {
   EXPECT_EQ(Command.Quality, 9);
 }
 
-TEST_F(DefFileTest, ARootSceneReadsAsTheDriveAndWritesBackTheSame) {
-  Load(" +IC:\\OBJECT.POV +OC:\\PIC.TGA  \r\n");
+// The root of a drive is held as the file window names it, C:\, and a
+// file there is written with one backslash, however the file named it.
+TEST_F(DefFileTest, ARootSceneReadsAsTheRootAndWritesBackWithOneBackslash) {
+  for (const char* line : {" +IC:\\OBJECT.POV +OC:\\PIC.TGA  \r\n",
+                           " +IC:\\\\OBJECT.POV +OC:\\\\PIC.TGA  \r\n"}) {
+    Load(line);
+    EXPECT_STREQ(Command.InputFileNamePath, "C:\\") << line;
+    EXPECT_STREQ(Command.InputFileName, "OBJECT.POV") << line;
+    EXPECT_STREQ(Command.OutputFileNamePath, "C:\\") << line;
+    EXPECT_STREQ(Command.OutputFileName, "PIC.TGA") << line;
+    EXPECT_NE(Saved().find(" +IC:\\OBJECT.POV +FT +OC:\\PIC.TGA "), std::string::npos) << line;
+  }
+  // A drive's current directory (a file written by hand) stays one.
+  Load(" +IC:OBJECT.POV  \r\n");
   EXPECT_STREQ(Command.InputFileNamePath, "C:");
-  EXPECT_STREQ(Command.InputFileName, "OBJECT.POV");
-  EXPECT_STREQ(Command.OutputFileNamePath, "C:");
-  EXPECT_NE(Saved().find(" +IC:\\OBJECT.POV +FT +OC:\\PIC.TGA "), std::string::npos);
+}
+
+// A scene, a picture and a library in directories whose names hold the
+// texts of switches come back as they were saved, and no switch is taken
+// from them.
+TEST_F(DefFileTest, PathsThatHoldSwitchTextsLoadBackAsTheyWereSaved) {
+  Command.InputFileNamePath = "C:\\POV-X";
+  Command.InputFileName = "-V.POV";
+  Command.OutputFileNamePath = "C:\\OUT-P\\A-D";
+  Command.LibraryPath1 = "C:\\INC-MB";
+  Command.BoundingSlabs = 1;
+  Command.AbortOn = 1;
+  Command.PauseOn = 1;
+  Command.DisplayOn = 1;
+  Command.SaveDef();
+  Command.SetDefaults();
+  Command.LoadDef();
+  EXPECT_STREQ(Command.InputFileNamePath, "C:\\POV-X");
+  EXPECT_STREQ(Command.InputFileName, "-V.POV");
+  EXPECT_STREQ(Command.OutputFileNamePath, "C:\\OUT-P\\A-D");
+  EXPECT_STREQ(Command.LibraryPath1, "C:\\INC-MB");
+  EXPECT_EQ(Command.BoundingSlabs, 1);
+  EXPECT_EQ(Command.AbortOn, 1);
+  EXPECT_EQ(Command.PauseOn, 1);
+  EXPECT_EQ(Command.DisplayOn, 1);
+  EXPECT_EQ(Command.VerboseOn, 0);
 }
 
 TEST_F(DefFileTest, AnOutputFileInPovRaysDirectoryHasNoPath) {
@@ -592,7 +627,10 @@ TEST_F(DefFileTest, LoadingEndsInTheFileWindowsDirectory) {
 
 // --- The reader's keys, one token at a time. ---
 
-TEST_F(DefFileTest, KeysAreTriedInTheirOrderAndTheFirstOneInTheTokenDecides) {
+// A key is taken at the start of a token, where the writer puts it; the
+// first key that fits decides. A path whose directory holds a switch's text
+// is a path.
+TEST_F(DefFileTest, KeysAreTriedInTheirOrderAtTheStartOfTheToken) {
   struct Case {
     const char* token;
     std::function<bool(const TCommand&)> check;
@@ -604,10 +642,19 @@ TEST_F(DefFileTest, KeysAreTriedInTheirOrderAndTheFirstOneInTheTokenDecides) {
       {"+E50", [](const TCommand& c) { return c.Line == 1 && c.EndLine == 50 && c.RowsAndCols == 0; }},
       {"+S5", [](const TCommand& c) { return c.Line == 1 && c.StartLine == 5; }},
       {"+E", [](const TCommand& c) { return c.Line == 1 && c.EndLine == 480; }},
-      {"+IC:\\POV-X\\A.POV", [](const TCommand& c) { return c.AbortOn == 0 && c.InputFileName == "OBJECT.POV"; }},
-      {"+OC:\\A-V\\B.TGA", [](const TCommand& c) { return c.DisplayOn == 1 && c.OutputFileName == "DATA.TGA"; }},
-      {"+LC:\\X-MB", [](const TCommand& c) { return c.BoundingSlabs == 0 && c.LibraryPath1.empty(); }},
-      {"+LC:\\P-P", [](const TCommand& c) { return c.PauseOn == 0 && c.LibraryPath1.empty(); }},
+      {"+IC:\\POV-X\\A.POV", [](const TCommand& c) {
+         return c.AbortOn == 1 && c.InputFileNamePath == "C:\\POV-X" && c.InputFileName == "A.POV";
+       }},
+      {"+IC:\\X-D\\-P.POV", [](const TCommand& c) {
+         return c.DisplayOn == 1 && c.PauseOn == 1 && c.InputFileNamePath == "C:\\X-D" &&
+                c.InputFileName == "-P.POV";
+       }},
+      {"+OC:\\A-V\\B.TGA", [](const TCommand& c) {
+         return c.DisplayOn == 1 && c.VerboseOn == 0 && c.OutputFileNamePath == "C:\\A-V" &&
+                c.OutputFileName == "B.TGA";
+       }},
+      {"+LC:\\X-MB", [](const TCommand& c) { return c.LibraryPath1 == "C:\\X-MB"; }},
+      {"+LC:\\P-P", [](const TCommand& c) { return c.PauseOn == 1 && c.LibraryPath1 == "C:\\P-P"; }},
       {"+MV1.0", [](const TCommand& c) { return c.VersionNum == 1; }},
       {"+MV2.0", [](const TCommand& c) { return c.VersionNum == 2; }},
       {"+MV3.0", [](const TCommand& c) { return c.VersionNum == 2; }},
@@ -645,7 +692,6 @@ TEST_F(DefFileTest, KeysAreTriedInTheirOrderAndTheFirstOneInTheTokenDecides) {
       {"+W-5", [](const TCommand& c) { return c.Width == -5; }},
       {"+L", [](const TCommand& c) { return c.LibraryPath1.empty(); }},
       {"-MB", [](const TCommand& c) { return c.BoundingSlabs == 0; }},
-      {"x+A7", [](const TCommand& c) { return c.AntiAliasing == 1 && c.AntiAliasingValue == 0.0f; }},  // the value counts from the token's start
   };
   for (const Case& c : cases) {
     Command.SetDefaults();
@@ -653,7 +699,8 @@ TEST_F(DefFileTest, KeysAreTriedInTheirOrderAndTheFirstOneInTheTokenDecides) {
     EXPECT_TRUE(c.check(Command)) << c.token << " gives " << Describe(Command);
   }
   // Tokens that match no key change nothing.
-  for (const char* token : {"XYZ", "-A", "-C", "+a0.5", "", "+M", "/H100"}) {
+  for (const char* token : {"XYZ", "-A", "-C", "+a0.5", "", "+M", "/H100", "x+A7", "C:\\POV-X",
+                            "TITLE-X"}) {
     Command.SetDefaults();
     std::string before = Describe(Command);
     Command.SetTempToVariable(token);

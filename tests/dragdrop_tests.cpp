@@ -407,24 +407,177 @@ TEST_F(DragDropTest, AnOptionFileDroppedOnChangesOffersToSaveThemFirst) {
 
 // --- Bad input. ---
 
-TEST_F(DragDropTest, AFileThatIsNotAnOptionFileIsRefusedAndNothingChanges) {
-  const std::string notes = "These are my notes about the scene.\r\n";
-  const std::string binary = std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "+W1";
-  for (const std::string& content : {notes, binary}) {
+// Every way an option file comes in (a drop, LOAD, the history of the FILES
+// menu, the start) takes a file that is text, also with words that are not
+// switches, and refuses with a message what is plainly not text, what has
+// gone and what cannot be read; the set stays then (the defaults at the
+// start).
+TEST_F(DragDropTest, EveryWayInTakesTextAndTellsWhatItCannotLoad) {
+  enum Way { kDrop, kLoad, kHistory, kStart };
+  enum Content { kText, kNotText, kGone, kDirectory };
+  const char* const wayNames[] = {"drop", "LOAD", "history", "start"};
+  const std::string titled = "My glass set for the window scene\r\n +W320 +H240  \r\n";
+  const std::string words = " +W320 (wide) +H240  \r\n\t  \r\n\x1a";
+  const std::string nul = std::string(" +W320\0 +H240  \r\n", 17);
+  const std::string escape = "\x1b[1m +W320 +H240  \r\n";
+  const std::string elf = std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + " +W320 +H240  \r\n";
+  const struct {
+    Content content;
+    std::string text;  // the file's bytes
+    const char* said;  // the message's line, "" for none
+  } kinds[] = {
+      {kText, titled, ""},
+      {kText, words, ""},
+      {kNotText, nul, "NOT AN OPTION FILE:"},
+      {kNotText, escape, "NOT AN OPTION FILE:"},
+      {kNotText, elf, "NOT AN OPTION FILE:"},
+      {kGone, "", "NO LONGER THERE:"},
+      {kDirectory, "", "COULD NOT READ:"},
+  };
+  for (Way way : {kDrop, kLoad, kHistory, kStart}) {
+    for (const auto& kind : kinds) {
+      // A directory is no option file in the listing: only the history and
+      // the start name one.
+      if (kind.content == kDirectory && (way == kDrop || way == kLoad)) continue;
+      const std::string what = std::string(wayNames[way]) + ", " +
+                               (kind.said[0] ? kind.said : "text") + " " +
+                               std::to_string(&kind - kinds);
+      FreshSystem();
+      if (kind.content == kDirectory)
+        fs::create_directory(home_.file("POV/SET.DEF"));
+      else
+        WriteFile(home_.file("POV/SET.DEF"), kind.text);
+      FileMan.PaintFileWindow();
+      if (kind.content == kGone && (way == kDrop || way == kLoad)) {
+        Index("SET.DEF");  // listed, then gone
+        fs::remove(home_.file("POV/SET.DEF"));
+      } else if (kind.content == kGone) {
+        fs::remove(home_.file("POV/SET.DEF"));
+      }
+      Command.Width = 800;  // the set in use, saved or not: no prompt comes
+      bool told = false;
+      if (kind.said[0] != '\0') {
+        const uint64_t t = backend_->clock;
+        backend_->At(t + 700, [this, &told, &kind] {
+          const std::vector<uint8_t> shot = testsupport::Pixels();
+          auto centred = [](const char* s) { return 220 + (243 - 8 * static_cast<int>(std::strlen(s))) / 2; };
+          told = PopupAt(220, 210) &&
+                 testsupport::ShowsText(shot, centred("OPTION FILE"), 217, "OPTION FILE", Display.MColor1) &&
+                 testsupport::ShowsText(shot, centred(kind.said), 238, kind.said, Display.MColor1) &&
+                 testsupport::ShowsText(shot, centred("SET.DEF"), 252, "SET.DEF", Display.MColor1);
+          SnapForLook("option-file-notice");
+        });
+        backend_->Click(t + 800, 340, 280);
+      }
+      switch (way) {
+        case kDrop:
+          Drag("SET.DEF", 50, 458);
+          break;
+        case kLoad: {
+          const auto [x, y] = At("SET.DEF");
+          Click(x, y);
+          FileMan.LoadDEFButton();
+          break;
+        }
+        case kHistory:
+          FileMan.Last1 = "SET.DEF";
+          backend_->Click(backend_->clock + 300, 60, 154);  // FILES, "1:"
+          Command.FilesMenu();
+          break;
+        case kStart:
+          FileMan.SaveCFG();
+          WriteFile(home_.file("VEXDRAL/SL.FL"), "SET.DEF\r\n\r\n\r\n\r\n\r\n");
+          ASSERT_EQ(platform::dos_chdir("C:\\VEXDRAL"), 0);
+          Command.SetDefaults();  // as the start does
+          FileMan.LoadCFG();
+          break;
+      }
+      if (kind.said[0] == '\0') {
+        EXPECT_STREQ(Command.DefFileName, "SET.DEF") << what;
+        EXPECT_EQ(Command.Width, 320) << what;
+        EXPECT_EQ(Command.Height, 240) << what;
+      } else {
+        EXPECT_TRUE(told) << what << ": a message tells why";
+        EXPECT_STREQ(Command.DefFileName, "DEFAULT.DEF") << what;
+        EXPECT_EQ(Command.Width, way == kStart ? 640 : 800) << what << ": the set stays";
+        EXPECT_FALSE(fs::exists(home_.file("POV/DEFAULT.DEF"))) << what;
+        if (kind.content == kNotText) {
+          EXPECT_EQ(ReadFile(home_.file("POV/SET.DEF")), kind.text) << what;
+        }
+        if (kind.content == kGone && way != kStart && way != kHistory) {
+          for (const FL& e : WindowList) EXPECT_STRNE(e.FileName, "SET.DEF") << what;
+        }
+      }
+      EXPECT_EQ(Command.CommandChangesMade, 0) << what;
+    }
+  }
+}
+
+// Option files are read from POV-Ray's directory: one loaded from another
+// directory is copied there byte for byte first; a file of that name there
+// with another text is replaced only after a "YES".
+TEST_F(DragDropTest, AnOptionFileFromAnotherDirectoryIsCopiedIntoPovRaysDirectoryFirst) {
+  std::string mine = OptionFileText("+W320 +H240");
+  mine += "\x1a";  // the end mark of a DOS text file goes along
+  const std::string other = OptionFileText("+W100 +H80");
+  enum Answer { kNone, kYes, kNo };
+  const struct {
+    const char* what;
+    bool load;            // by LOAD, else a drop on the option-file box
+    const char* there;    // C:\POV\GLASS.DEF before, or null
+    Answer answer;
+  } cases[] = {
+      {"none of that name there", false, nullptr, kNone},
+      {"the same text there", false, "mine", kNone},
+      {"another text there, NO", false, "other", kNo},
+      {"another text there, YES", false, "other", kYes},
+      {"LOAD, another text there, YES", true, "other", kYes},
+  };
+  for (const auto& c : cases) {
     FreshSystem();
-    WriteFile(home_.file("POV/NOTES.DEF"), content);
+    fs::create_directory(home_.file("MYSETS"));
+    WriteFile(home_.file("MYSETS/GLASS.DEF"), mine);
+    if (c.there) WriteFile(home_.file("POV/GLASS.DEF"), std::string(c.there) == "mine" ? mine : other);
+    ASSERT_EQ(platform::dos_chdir("C:\\MYSETS"), 0);
     FileMan.PaintFileWindow();
     Command.Width = 800;
-    Command.CommandChangesMade = 1;
-    const State before = Now();
-    ExpectNotice(backend_->clock + 600);
-    Drag("NOTES.DEF", 50, 458);
-    EXPECT_TRUE(notice_) << "a message tells why";
-    State want = before;
-    want.selected = Index("NOTES.DEF");
-    EXPECT_EQ(Now(), want) << "no prompt, no load";
-    EXPECT_EQ(ReadFile(home_.file("POV/NOTES.DEF")), content);
-    EXPECT_FALSE(fs::exists(home_.file("POV/DEFAULT.DEF")));
+    bool asked = false;
+    if (c.answer != kNone) {
+      const uint64_t t = backend_->clock;
+      backend_->At(t + (c.load ? 300 : 700), [&asked] {
+        const std::vector<uint8_t> shot = testsupport::Pixels();
+        const int m = Display.MColor1;
+        asked = PopupAt(170, 200) &&
+                testsupport::ShowsText(shot, 276, 207, "OPTION FILE", Display.MColor5) &&
+                testsupport::ShowsText(shot, 224, 227, "OPTION FILES ARE KEPT IN", m) &&
+                testsupport::ShowsText(shot, 296, 239, "C:\\POV", m) &&
+                testsupport::ShowsText(shot, 236, 251, "REPLACE ITS GLASS.DEF", m) &&
+                testsupport::ShowsText(shot, 264, 263, "WITH THIS ONE?", m);
+        SnapForLook("replace-option-file");
+      });
+      backend_->Click(t + (c.load ? 400 : 800), c.answer == kYes ? 265 : 375, 287);
+    }
+    if (c.load) {
+      const auto [x, y] = At("GLASS.DEF");
+      Click(x, y);
+      FileMan.LoadDEFButton();
+    } else {
+      Drag("GLASS.DEF", 50, 458);
+    }
+    EXPECT_EQ(asked, c.answer != kNone) << c.what;
+    const bool loaded = c.answer != kNo;
+    EXPECT_STREQ(Command.DefFileName, loaded ? "GLASS.DEF" : "DEFAULT.DEF") << c.what;
+    EXPECT_EQ(Command.Width, loaded ? 320 : 800) << c.what;
+    EXPECT_EQ(ReadFile(home_.file("POV/GLASS.DEF")), loaded ? mine : other) << c.what;
+    EXPECT_EQ(ReadFile(home_.file("MYSETS/GLASS.DEF")), mine) << c.what;
+    EXPECT_EQ(Cwd(), "C:\\MYSETS") << c.what;
+    if (!loaded) continue;
+    EXPECT_STREQ(FileMan.Last1, "GLASS.DEF") << c.what;
+    // A save goes to POV-Ray's directory; the file chosen stays as it was.
+    Command.Width = 1024;
+    Command.SaveDef();
+    EXPECT_NE(ReadFile(home_.file("POV/GLASS.DEF")).find("+W1024"), std::string::npos) << c.what;
+    EXPECT_EQ(ReadFile(home_.file("MYSETS/GLASS.DEF")), mine) << c.what;
   }
 }
 
@@ -519,6 +672,48 @@ TEST_F(DragDropTest, ADoubleClickOnADirectoryThatVanishedIsTold) {
   EXPECT_TRUE(notice_);
   EXPECT_EQ(Cwd(), "C:\\POV");
   for (const FL& e : WindowList) EXPECT_STRNE(e.FileName, "<SUB>");
+}
+
+// A directory deeper than a current directory can be is not entered, and
+// the box says why; one that just fits is entered; one that has gone is
+// told as before.
+TEST_F(DragDropTest, ADoubleClickOnADirectoryTooDeepToEnterSaysSo) {
+  const std::string parent = "POV/DIRNAME1/DIRNAME2/DIRNAME3/DIRNAME4/DIRNAME5/ABCDE";
+  const std::string dosParent = "C:\\POV\\DIRNAME1\\DIRNAME2\\DIRNAME3\\DIRNAME4\\DIRNAME5\\ABCDE";
+  ASSERT_EQ(dosParent.size(), 3 + 54u);
+  const struct {
+    const char* dir;    // made in the parent
+    const char* entry;  // double-clicked
+    const char* said;   // the box's line, null for none
+    const char* cwd;    // afterwards, below the parent
+  } cases[] = {
+      {"ABCDEFGH", "<ABCDEFGH>", nullptr, "\\ABCDEFGH"},  // 63
+      {"ABCDEFG.I", "<ABCDEFG.I\\>", "TOO DEEP TO ENTER:", ""},  // 64
+      {"SUB", "<SUB>", "NO LONGER THERE:", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    FreshSystem();
+    fs::create_directories(home_.file(parent + "/" + c.dir));
+    ASSERT_EQ(platform::dos_chdir(dosParent.c_str()), 0);
+    FileMan.PaintFileWindow();
+    const auto [x, y] = At(c.entry);
+    if (std::strcmp(c.dir, "SUB") == 0) fs::remove(home_.file(parent + "/SUB"));
+    std::vector<uint8_t> shot;
+    if (c.said != nullptr) {
+      backend_->At(backend_->clock + 300, [&shot] { shot = testsupport::Pixels(); });
+      ExpectNotice(backend_->clock + 300);
+    }
+    DoubleClick(x, y);
+    EXPECT_EQ(notice_, c.said != nullptr);
+    if (c.said != nullptr) {
+      ASSERT_FALSE(shot.empty());
+      const int at = 220 + (243 - 8 * static_cast<int>(std::strlen(c.said))) / 2;
+      EXPECT_TRUE(testsupport::ShowsText(shot, at, 238, c.said, Display.MColor1));
+    }
+    EXPECT_EQ(Cwd(), dosParent + c.cwd);
+    notice_ = false;
+  }
 }
 
 TEST_F(DragDropTest, ADoubleClickOnALibrarySlotClearsIt) {

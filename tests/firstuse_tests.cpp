@@ -186,6 +186,46 @@ TEST_F(FirstUseTest, WithoutTheProgramInTheStartDirectoryBothPathsAreTyped) {
   EXPECT_FALSE(ReadFile(home_.file("VEXDRAL/START.BAT")).empty());
 }
 
+// The status line of the first start tells what to type; from the menu it
+// asks for the locations as ever.
+TEST_F(FirstUseTest, TheFirstStartSaysWhatToTypeForPovRay) {
+  const struct {
+    const char* what;
+    bool povThere;
+    bool menu;
+    const char* status;
+  } cases[] = {
+      {"first start, POV-Ray in C:\\POV", true, false,
+       "CLICK THE POVRAY.EXE BOX, TYPE C:\\POV AND ENTER, THEN O.K."},
+      {"first start, no POV-Ray in C:\\POV", false, false,
+       "CLICK THE POVRAY.EXE BOX, TYPE ITS DIRECTORY, THEN O.K."},
+      {"from the menu", true, true, "ENTER NEW PROGRAM LOCATIONS "},
+  };
+  for (const auto& c : cases) {
+    FreshSystem();
+    WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
+    if (!c.povThere) fs::remove(home_.file("POV/POVRAY.EXE"));
+    std::vector<uint8_t> shot;
+    bool open = false;
+    backend_->At(t_ + (c.menu ? 300 : 1000), [&shot, &open] {
+      shot = testsupport::Pixels();
+      open = testsupport::PopupAt(100, 100);
+      testsupport::SnapForLook("first-use-status");
+    });
+    if (c.menu) {
+      Click(500, kDialogSecond);  // "CANCEL"
+      FileMan.GetProgramLocations();
+    } else {
+      Click(500, kFoundOk);
+      Click(1500, kDialogOk);  // nothing typed: nothing saved
+      EXPECT_EQ(LoadCfg(), -1) << c.what;
+    }
+    ASSERT_FALSE(shot.empty()) << c.what;
+    EXPECT_TRUE(open) << c.what << ": the dialog was up";
+    EXPECT_TRUE(testsupport::ShowsText(shot, 117, 455, c.status, Display.MColor5)) << c.what;
+  }
+}
+
 TEST_F(FirstUseTest, OkWithAnEmptyPathSavesNothing) {
   WriteFile(home_.file("VEXDRAL/VEXDRAL.EXE"), "stand-in");
   Click(500, kFoundOk);

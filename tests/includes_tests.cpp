@@ -164,6 +164,53 @@ TEST_F(IncludeChainTest, TheListTellsDepthLocationAndName) {
   }
 }
 
+// The scene is looked up in its own directory, which the option set names;
+// the files it includes keep their search order (library paths, then
+// POV-Ray's directory).
+TEST_F(IncludeChainTest, TheSceneIsLookedUpInItsOwnDirectory) {
+  const struct {
+    const char* name;
+    const char* sceneDir;  // InputFileNamePath
+    Files files;
+    std::string want;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a scene outside the library paths and POV-Ray's directory", "C:\\SCENES",
+       {{"SCENES/S.POV", "#include \"a.inc\"\n#include \"s2.inc\"\n"},
+        {"POV/LIB/a.inc", "#include \"b.inc\"\n"},
+        {"POV/b.inc", ""},
+        {"SCENES/s2.inc", ""}},
+       "0-12-S.POV*1-1-a.inc*2-11-b.inc*1-0-s2.inc*",
+       {"C:\\SCENES\\S.POV", "  C:\\POV\\LIB\\A.INC", "    C:\\POV\\B.INC",
+        "  NOT IN LIB PATHS - \\S2.INC"}},
+      {"its own directory before POV-Ray's, which holds one of that name too", "C:\\SCENES",
+       {{"SCENES/S.POV", "#include \"a.inc\"\n"}, {"POV/S.POV", ""}, {"POV/LIB/a.inc", ""}},
+       "0-12-S.POV*1-1-a.inc*",
+       {"C:\\SCENES\\S.POV", "  C:\\POV\\LIB\\A.INC"}},
+      {"not where the option set says, although POV-Ray's directory has one", "C:\\SCENES",
+       {{"POV/S.POV", "#include \"a.inc\"\n"}},
+       "0-0-S.POV*",
+       {"NOT FOUND - \\S.POV"}},
+      {"a scene in the root of a drive", "C:\\",
+       {{"S.POV", "#include \"a.inc\"\n"}, {"POV/LIB/a.inc", ""}},
+       "0-12-S.POV*1-1-a.inc*",
+       {"C:\\S.POV", "  C:\\POV\\LIB\\A.INC"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshSystem();
+    std::filesystem::create_directories(home_.file("SCENES"));
+    Put(c.files);
+    Command.InputFileNamePath = c.sceneDir;
+    Command.InputFileName = "S.POV";
+    backend_->Click(backend_->clock + 300, 210, 347);  // O.K.
+    Display.ViewIncludeChain();
+    EXPECT_EQ(std::string(Display.IncludeFileList), c.want);
+    EXPECT_EQ(includes::PageLines(0), c.lines);
+    EXPECT_EQ(Cwd(), "C:\\VEXDRAL");
+  }
+}
+
 TEST_F(IncludeChainTest, AFullListStopsBeforeTheEntryThatWouldNotFit) {
   std::string scene;
   for (int i = 0; i < 100; i++) scene += "#include \"name" + std::to_string(1000 + i).substr(1) + ".inc\"\n";

@@ -347,6 +347,33 @@ TEST_F(LaunchTest, TheFirstAtPovStandsForTheSceneFile) {
   }
 }
 
+// A scene in the root of its drive, dropped there or read back from an
+// option file, is named alike in the option file and in E.BAT ("@POV"), and
+// EDIT changes to that root.
+TEST_F(LaunchTest, ASceneInTheRootOfItsDriveIsNamedAlikeEverywhere) {
+  WriteFile(d_.path() + "/OBJECT.POV", "");
+  for (const bool fromFile : {false, true}) {
+    const std::string what = fromFile ? "read from an option file" : "dropped";
+    ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
+    ASSERT_EQ(platform::dos_chdir("D:\\SCENES"), 0);  // D:'s current directory is not its root
+    if (fromFile) {
+      WriteFile(home_.file("POV/SCENE.DEF"), testsupport::OptionFileText("+ID:\\OBJECT.POV"));
+      Command.LoadDef();
+    } else {
+      Command.InputFileNamePath = "D:\\";  // as the file window names the root
+    }
+    FileMan.UserFileName2 = "VIEWER.EXE";
+    FileMan.UserPath2 = "D:\\TOOLS";
+    FileMan.UserParam2 = "-i@POV";
+    FileMan.RunUser2();
+    EXPECT_EQ(EBat(), "D:\r\ncd\\TOOLS\r\nVIEWER.EXE -iD:\\OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n")
+        << what;
+    EXPECT_EQ(ReadFile(home_.file("POV/SCENE.DEF")).rfind(" +MV2.0 +ID:\\OBJECT.POV ", 0), 0u) << what;
+    FileMan.Edit();
+    EXPECT_EQ(EBat(), "D:\r\ncd\\\r\nEdit OBJECT.POV\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n") << what;
+  }
+}
+
 TEST_F(LaunchTest, EachButtonLaunchesItsOwnProgramInItsDirectory) {
   ASSERT_EQ(platform::dos_mkdir("C:\\PAINT"), 0);
   void (TFileMan::*const run[4])() = {&TFileMan::RunUser1, &TFileMan::RunUser2,

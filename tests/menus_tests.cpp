@@ -296,16 +296,12 @@ TEST_F(MenuTest, EveryItemOfFilesReachesItsAction) {
          EXPECT_STREQ(Command.DefFileName, "B.DEF");
          EXPECT_EQ(Command.Width, 100);
        }},
-      {"5: an option file no longer there", 60, 214,
+      {"5: an option file no longer there is told, and the set stays", 60, 214,
        [=](MenuTest& t) {
          history(t);
          changed(t);
        },
-       0, 0, nullptr,
-       [](MenuTest&) {
-         EXPECT_STREQ(Command.DefFileName, "GONE.DEF");
-         EXPECT_EQ(Command.Width, 640);
-       }},
+       220, 210, Press(340, 280), unchanged},
   };
   RunRows(*this, backend_, rows, [] { Command.FilesMenu(); }, [this] { FreshSystem(); });
 }

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "common/wholefile.h"
+#include "host/launcher.h"
 #include "host/povray.h"
 #include "host/sandbox.h"
 #include "tests/support.h"
@@ -560,6 +561,34 @@ TEST_F(PovRunTest, APictureToContinueIsKeptWhenPovRayCannotStart) {
   EXPECT_TRUE(std::filesystem::is_empty(home_.file("render")));
 }
 
+// POV-Ray rendered, but the picture cannot go where the form says (its
+// directory may not be written): that is said, the picture stays in
+// POV-Ray's directory, and the run counts as failed.
+TEST_F(PovRunTest, APictureThatCannotBePlacedIsSaidAndTheRunFails) {
+  ASSERT_EQ(platform::dos_mkdir("C:\\PICS"), 0);
+  testsupport::WriteFile(home_.file("POV/SCENE.DEF"), " +FT +OC:\\PICS\\DATA.TGA  \r\n");
+  const std::string fake = home_.file("fake-povray");
+  testsupport::WriteFile(fake,
+                         "#!/bin/sh\n"
+                         "for a in \"$@\"; do case \"$a\" in +O*) printf picture > \"${a#+O}\";; esac; done\n");
+  std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+  host::PovrayRun run;
+  run.program = fake;
+  run.ini_path = home_.file("povray.ini");
+  int status = 0;
+  std::string out;
+  {
+    testsupport::ReadOnlyDir locked(home_.file("PICS"));
+    ::testing::internal::CaptureStdout();
+    status = host::run_povray("SCENE.DEF", run);
+    out = ::testing::internal::GetCapturedStdout();
+  }
+  EXPECT_EQ(status, host::kPovPictureNotPlaced) << out;
+  EXPECT_NE(out.find("; it stays as " + home_.path() + "/render/"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(home_.file("PICS/DATA.TGA")));
+  EXPECT_TRUE(host::program_failed(platform::ProgramCall::kPovRay, status));
+}
+
 // A stand-in for POV-Ray 3.7's continued render: aborted (+C absent), it
 // leaves only its state file beside the picture's name; with +C it needs that
 // state file and finishes the picture.
@@ -667,7 +696,9 @@ TEST_F(PovRunTest, ThePictureGoesToTheDirectoryOpenedWhenTheRenderStarted) {
     run.program = fake;
     run.render_dir = home_.file("render");
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(host::run_povray("SCENE.DEF", run), 0) << c.what;
+    // A picture that stays in the home was not placed: the run failed.
+    EXPECT_EQ(host::run_povray("SCENE.DEF", run), c.lands.empty() ? host::kPovPictureNotPlaced : 0)
+        << c.what;
     const std::string said = ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(fs::exists(outside.file("PIC.TGA"))) << c.what;
     EXPECT_FALSE(fs::exists(outside.file("moved/PIC.TGA"))) << c.what;

@@ -173,6 +173,112 @@ TEST_F(ProgramTest, ClosingTheWindowDuringAProgramEndsTheCycleAfterIt) {
   EXPECT_EQ(said_.find("the system again"), std::string::npos) << said_;
 }
 
+// --- A program that failed: the text screen is held. ---
+
+// The cycle's host, with the wait at the window answered by the test.
+class HeldHost : public host::HomeBatchHost {
+ public:
+  using HomeBatchHost::HomeBatchHost;
+  platform::TextScreenAnswer answer = platform::TextScreenAnswer::kKey;
+  std::vector<std::vector<std::string>> held;  // the text screen at each hold
+  std::vector<std::string> prompts;
+  platform::TextScreenAnswer HoldTextScreen(const std::string& prompt) override {
+    held.push_back(platform::textscreen_lines());
+    prompts.push_back(prompt);
+    return answer;
+  }
+};
+
+TEST(ProgramFailed, ByTheStatusItsRunnerReturned) {
+  using K = platform::ProgramCall;
+  const struct {
+    K::Kind kind;
+    int status;
+    bool failed;
+  } cases[] = {
+      {K::kPovRay, 0, false},  {K::kPovRay, 1, true},   {K::kPovRay, host::kPovAborted, false},
+      {K::kPovRay, -1, true},  {K::kPovRay, 143, true}, {K::kPovRay, host::kPovPictureNotPlaced, true},
+      {K::kPovRay, 3, true},   {K::kEditor, 0, false},  {K::kEditor, 1, true},
+      {K::kEditor, -1, true},  {K::kHost, 0, false},    {K::kHost, 2, true},
+      {K::kHost, -1, true},    {K::kHost, 137, true},   {K::kSystem, 1, false},
+      {K::kSystem, 0, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(host::program_failed(c.kind, c.status), c.failed) << c.kind << " " << c.status;
+}
+
+// Where someone sees the window, a program that failed (an error status, a
+// signal, no program of this machine, no program at all) keeps the text
+// screen up with its reason and the prompt; one that ran well does not; a
+// headless run never waits; a closed window ends the cycle there.
+TEST_F(ProgramTest, AProgramThatFailedHoldsTheTextScreenWithItsReason) {
+  const struct {
+    const char* what;
+    const char* line;  // of E.BAT
+    bool window;
+    platform::TextScreenAnswer answer;
+    const char* reason;  // the last line of the held screen; null: no hold
+    bool again;          // the cycle went on to START.BAT
+  } cases[] = {
+      {"an error status", "FAIL.EXE", true, platform::TextScreenAnswer::kKey,
+       "FAIL.EXE stopped with an error (exit status 3).", true},
+      {"a signal", "KILLED.EXE", true, platform::TextScreenAnswer::kClick,
+       "KILLED.EXE was stopped by signal 15.", true},
+      {"no program of this machine", "BROKEN.EXE", true, platform::TextScreenAnswer::kKey,
+       "BROKEN.EXE: cannot be started: Exec format error", true},
+      {"no program at all", "GONE.EXE", true, platform::TextScreenAnswer::kKey,
+       "Bad command or file name: GONE.EXE", true},
+      {"a program that ran well", "GOOD.EXE", true, platform::TextScreenAnswer::kKey, nullptr,
+       true},
+      {"headless", "FAIL.EXE", false, platform::TextScreenAnswer::kKey, nullptr, true},
+      {"the window closed meanwhile", "FAIL.EXE", true, platform::TextScreenAnswer::kClosed,
+       "FAIL.EXE stopped with an error (exit status 3).", false},
+      {"the window closed at no program at all", "GONE.EXE", true,
+       platform::TextScreenAnswer::kClosed, "Bad command or file name: GONE.EXE", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::FreshMachine();
+    home_.Mount({"C:\\TOOLS", "C:\\VEXDRAL"});
+    Script("FAIL.EXE", "echo failing\nexit 3\n");
+    Script("KILLED.EXE", "kill -TERM $$\n");
+    Script("GOOD.EXE", "echo fine\n");
+    WriteFile(home_.file("TOOLS/BROKEN.EXE"), "MZ not for this machine");
+    fs::permissions(home_.file("TOOLS/BROKEN.EXE"), fs::perms::owner_all);
+    WriteFile(home_.file("VEXDRAL/E.BAT"),
+              std::string("C:\r\ncd\\TOOLS\r\n") + c.line + "\r\nC:\r\ncd\\VEXDRAL\r\nSTART.BAT\r\n");
+    // START.BAT would start the system again: a program.
+    Script("AGAIN.EXE", "echo the system again\n");
+    WriteFile(home_.file("VEXDRAL/START.BAT"), "@ECHO OFF\r\nC:\r\ncd\\TOOLS\r\nAGAIN.EXE\r\n");
+    backend_->windows = c.window;
+    testsupport::TempDir home;
+    std::unique_ptr<platform::Backend> quiet;
+    if (!c.window) quiet = std::make_unique<testsupport::QuietBackend>();
+    if (!c.window) platform::set_backend(std::move(quiet));
+    HeldHost batch(home.path());
+    batch.answer = c.answer;
+    ::testing::internal::CaptureStdout();
+    platform::run_batch(batch, "C:\\VEXDRAL\\E.BAT");
+    said_ = ::testing::internal::GetCapturedStdout();
+    if (!c.window) backend_ = testsupport::FreshMachineOn<WindowBackend>();
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(batch.held.empty());
+    } else {
+      ASSERT_EQ(batch.held.size(), 1u);
+      ASSERT_FALSE(batch.held[0].size() < 2);
+      EXPECT_EQ(batch.held[0].end()[-2], c.reason) << "the reason is on the screen";
+      EXPECT_EQ(batch.prompts[0], "Press a key or click to go on.");
+      EXPECT_NE(ReadFile(home.file("textscreen")).find(c.reason), std::string::npos)
+          << "kept before the wait";
+    }
+    EXPECT_EQ(said_.find("the system again") != std::string::npos, c.again) << said_;
+    if (!c.window) {
+      EXPECT_NE(said_.find("FAIL.EXE stopped with an error (exit status 3)."), std::string::npos)
+          << "a headless run says it all the same";
+    }
+  }
+}
+
 // --- The editor without a terminal. ---
 
 class EditTest : public ProgramTest {
@@ -225,6 +331,38 @@ TEST_F(EditTest, AWindowEditorOpensDirectly) {
   EXPECT_TRUE(host::is_window_editor("mousepad"));
   EXPECT_FALSE(host::is_window_editor("vi"));
   EXPECT_FALSE(host::is_window_editor("/opt/gedit/nano"));
+}
+
+// An editor that ends with an error or by a signal says nothing of it
+// itself: that is told, and its status counts as a failure.
+TEST_F(EditTest, AnEditorThatFailsIsTold) {
+  const struct {
+    const char* what;
+    const char* body;
+    int status;
+    const char* line;
+  } cases[] = {
+      {"an error status", "exit 4\n", 4, "ended with exit status 4."},
+      {"a signal", "kill -TERM $$\n", 128 + 15, "was stopped by signal 15."},
+      {"a good end", "exit 0\n", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::textscreen_clear();
+    Script("gedit", c.body);
+    const std::string path = home_.file("TOOLS") + ":" + std::getenv("PATH");
+    testsupport::EnvAs on_path("PATH", path.c_str());
+    testsupport::EnvAs visual("VISUAL", "gedit");
+    EXPECT_EQ(Edit(), c.status);
+    EXPECT_EQ(host::program_failed(platform::ProgramCall::kEditor, c.status), c.line != nullptr);
+    if (c.line == nullptr) {
+      EXPECT_EQ(said_, "");
+    } else {
+      const std::string want = std::string("Edit: the editor 'gedit' ") + c.line + "\n";
+      EXPECT_EQ(said_, want);
+      EXPECT_EQ(Screen().rfind(want, 0), 0u) << "on the text screen too: " << Screen();
+    }
+  }
 }
 
 TEST_F(EditTest, WithNeitherTerminalNorEmulatorItSaysSoPlainly) {

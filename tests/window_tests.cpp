@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "backends/png.h"
+#include "backends/present.h"
+#include "platform/console.h"
 #include "platform/graphics.h"
 #include "tests/support.h"
 
@@ -273,10 +275,11 @@ struct Box {
 };
 Box PointerAt(int x, int y) { return {x - 3, y - 3, x + 18, y + 18}; }
 
-// Whether the window shows the snapshot, each pixel as a scale x scale block
-// from (left, top), the boxes left out; what differs in *diff.
-bool Shows(const Shot& shot, const Snapshot& snap, int scale, int left, int top,
-           const std::vector<Box>& skip, std::string* diff) {
+// Whether the window shows a 640 x 480 picture, `want` giving its pixels as
+// 0xRRGGBB, each as a scale x scale block from (left, top), the boxes left
+// out; what differs in *diff.
+bool ShowsPicture(const Shot& shot, const std::function<uint32_t(int, int)>& want, int scale,
+                  int left, int top, const std::vector<Box>& skip, std::string* diff) {
   if (left + 640 * scale > shot.w || top + 480 * scale > shot.h) {
     *diff = "the window is " + std::to_string(shot.w) + " x " + std::to_string(shot.h);
     return false;
@@ -288,15 +291,15 @@ bool Shows(const Shot& shot, const Snapshot& snap, int scale, int left, int top,
       bool skipped = false;
       for (const Box& b : skip) skipped = skipped || b.holds(x, y);
       if (skipped) continue;
-      const uint32_t want = platform::kPalette[snap.px[static_cast<size_t>(y) * 640 + x] & 15];
+      const uint32_t wanted = want(x, y);
       for (int j = 0; j < scale; ++j) {
         for (int i = 0; i < scale; ++i) {
           const uint32_t got = shot.at(left + x * scale + i, top + y * scale + j);
-          if (got != want) {
+          if (got != wanted) {
             if (differ++ == 0) {
               char buf[160];
               std::snprintf(buf, sizeof buf, "first at picture (%d, %d): %06x, not %06x", x, y,
-                            got, want);
+                            got, wanted);
               first = buf;
             }
           }
@@ -306,6 +309,29 @@ bool Shows(const Shot& shot, const Snapshot& snap, int scale, int left, int top,
   }
   *diff = std::to_string(differ) + " pixels differ; " + first;
   return differ == 0;
+}
+
+// The same for a headless snapshot.
+bool Shows(const Shot& shot, const Snapshot& snap, int scale, int left, int top,
+           const std::vector<Box>& skip, std::string* diff) {
+  return ShowsPicture(
+      shot, [&snap](int x, int y) { return platform::kPalette[snap.px[static_cast<size_t>(y) * 640 + x] & 15]; },
+      scale, left, top, skip, diff);
+}
+
+// The text screen as the window shows it: `text` (lines as the home's
+// "textscreen" keeps them) with `prompt` on a line of its own below, as a
+// wait at the text screen writes it.
+std::vector<uint32_t> TextScreenPicture(const std::string& text, const std::string& prompt) {
+  platform::textscreen_restore(text);
+  int col = 0, row = 0;
+  platform::textscreen_cursor(&col, &row);
+  const std::string line = (col != 0 ? "\n" : "") + prompt;
+  platform::textscreen_write(line.data(), line.size());
+  std::vector<uint32_t> rgb(640 * 480);
+  platform::compose_rgb(rgb.data());
+  platform::textscreen_clear();
+  return rgb;
 }
 
 // Whether every pixel of the window outside the picture is black.
@@ -355,6 +381,7 @@ constexpr int kPovBox[2] = {300, 147};   // POV-Ray's directory in the dialog
 constexpr int kDialogOk[2] = {230, 216};
 constexpr int kExit[2] = {220, 428};
 constexpr int kRunPov[2] = {160, 428};
+constexpr int kUserButton1[2] = {500, 340};
 
 class RealWindow : public ::testing::Test {
  protected:
@@ -452,6 +479,19 @@ class RealWindow : public ::testing::Test {
     });
     if (!shown) SaveShot(what);
     EXPECT_TRUE(shown) << what << ": the window does not show the headless snapshot: " << diff;
+  }
+  // Waits until the window shows a picture (scale 1, pointer places left out).
+  void ExpectRgb(const std::vector<uint32_t>& rgb, const std::string& what) {
+    std::string diff = "no screenshot";
+    const bool shown = PollUntil([&] {
+      Shot shot;
+      if (!Screenshot(&shot, &diff)) return false;
+      return ShowsPicture(
+          shot, [&rgb](int x, int y) { return rgb[static_cast<size_t>(y) * 640 + x]; }, 1, 0, 0,
+          skip_, &diff);
+    });
+    if (!shown) SaveShot(what);
+    EXPECT_TRUE(shown) << what << ": " << diff;
   }
   // A point of the picture, clicked in the window (scale and place given).
   void Click(const int (&p)[2]) {
@@ -722,6 +762,89 @@ TEST_F(RealWindow, ClosingTheWindowDuringARenderStopsPovRayAndEndsVexdral) {
   std::string left;
   EXPECT_NE(x_.Tool({"xdotool", "search", "--classname", "povray"}, &left, 5000), 0)
       << "POV-Ray's display is still there";
+}
+
+// A start that fails before the system runs (here a mount table without
+// drive C:) shows its reason in the window until a key, instead of
+// vanishing; the reason goes to standard error too, and the exit status is 1.
+TEST_F(RealWindow, AStartThatFailsShowsItsReasonInTheWindowUntilAKey) {
+  const std::string d = tmp_.file("d");
+  fs::create_directories(d);
+  WriteFile(home_ + "/mounts", "D: " + d + "\n");
+  Start({"--scale", "1"});
+  std::string reason;
+  ASSERT_TRUE(PollUntil([&] {
+    reason = ReadFile(log_.file("vexdral.log"));
+    return reason.find('\n') != std::string::npos;
+  }));
+  reason = reason.substr(0, reason.find('\n'));
+  EXPECT_NE(reason.find("gives no drive C:"), std::string::npos) << reason;
+  ExpectRgb(TextScreenPicture(reason + "\n", "Press a key or click to end."), "the reason");
+  EXPECT_TRUE(vexdral_.Running()) << "it waits for the user";
+  Focus();
+  ASSERT_EQ(x_.Tool({"xdotool", "key", "space"}), 0);
+  EXPECT_EQ(Ended(), 1) << ReadFile(log_.file("vexdral.log"));
+}
+
+// A program that the cycle starts fails: the window keeps the text screen
+// with the reason and the prompt until a key, then the system comes back; a
+// closed window at that point ends VEXDRAL.
+TEST_F(RealWindow, AProgramThatFailsKeepsItsReasonInTheWindowUntilAKey) {
+  StartWindowManager();
+  // A program that fails, on drive F:, as user button 1 "FAIL".
+  const std::string f = tmp_.file("f");
+  fs::create_directories(f);
+  WriteFile(f + "/FAIL", "#!/bin/sh\necho 'FAIL: the scene is not there'\nexit 3\n");
+  fs::permissions(f + "/FAIL", fs::perms::owner_all);
+  const std::string configure =
+      "click 175 69\ndrag 40 97 500 340\nclick 300 253\ntype FAIL\nkey Enter\nclick 240 295\n"
+      "click 160 43\nclick 180 84\nwait 300\n";
+  std::string log;
+  Headless twin, setup;
+  const std::string twinHome = Twin();
+  for (const std::string& home : {twinHome, home_}) {
+    fs::create_directories(home);
+    WriteFile(home + "/mounts", "C: drive_c\nF: " + f + "\n");
+  }
+  ASSERT_TRUE(twin.Run(twinHome, FirstUseScript(twin) + configure, &log)) << log;
+  ASSERT_TRUE(twin.Run(twinHome,
+                       "wait 300\nsnap " + twin.Snap("ready") + "\nclick 500 340\nwait 2000\nsnap " +
+                           twin.Snap("back") + "\n",
+                       &log))
+      << log;
+  EXPECT_NE(log.find("stopped with an error (exit status 3)."), std::string::npos)
+      << "a headless run says it and goes on: " << log;
+  ASSERT_TRUE(setup.Run(home_, FirstUseScript(setup) + configure, &log)) << log;
+
+  Start({"--scale", "1"});
+  Expect(twin.Load("ready"), "the main screen with the button");
+  for (int round = 0; round < 2; ++round) {
+    Click(kUserButton1);
+    // The screen is kept in the home before the wait: this round's report.
+    std::string screen;
+    ASSERT_TRUE(PollUntil([&] {
+      screen = ReadFile(home_ + "/textscreen");
+      int reports = 0;
+      for (std::size_t at = 0; (at = screen.find("exit status 3).", at)) != std::string::npos; ++at)
+        ++reports;
+      return reports == round + 1;
+    })) << screen;
+    EXPECT_NE(screen.find("FAIL: the scene is not there"), std::string::npos) << screen;
+    ExpectRgb(TextScreenPicture(screen, "Press a key or click to go on."), "the reason held");
+    Nap(1000);
+    ExpectRgb(TextScreenPicture(screen, "Press a key or click to go on."), "still held");
+    if (round == 0) {
+      Focus();
+      ASSERT_EQ(x_.Tool({"xdotool", "key", "space"}), 0);
+      Expect(twin.Load("back"), "the system back after the key");
+    } else {
+      ASSERT_EQ(x_.Tool({"xdotool", "windowactivate", "--sync", window_}), 0);
+      ASSERT_EQ(x_.Tool({"xdotool", "key", "alt+F4"}), 0);
+      EXPECT_EQ(vexdral_.Wait(20000), 0) << ReadFile(log_.file("vexdral.log"));
+    }
+  }
+  EXPECT_EQ(ReadFile(home_ + "/textscreen").find("Press a key"), std::string::npos)
+      << "the prompt is not kept";
 }
 
 // POV-Ray pauses after the trace (the form's default) and asks for a key:
