@@ -1,7 +1,5 @@
 #include "files/filework.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,12 +139,7 @@ bool ReadBytes(const char* Dir, const char* Name, std::string* Bytes) {
   return read;
 }
 
-bool SameDirectory(const char* A, const char* B) {
-  const std::string a = dos_host_path(A), b = dos_host_path(B);
-  struct stat sa, sb;
-  if (a.empty() || b.empty() || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool SameDirectory(const char* A, const char* B) { return dos_same_file(A, B); }
 
 bool NameChar(char c) {
   if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;

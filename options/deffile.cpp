@@ -326,132 +326,248 @@ void TCommand::ParseLine(const char* LN) {
   switches.Feed(*this, LN);
 }
 
+namespace {
+
+// One switch as the option-file reader met it: its text, and the value after
+// its key, which starts at the third (or fourth) character and is there only
+// in a token longer than its key.
+struct Token {
+  const char* text;
+  std::size_t length;
+  const char* rest2() const { return length > 2 ? text + 2 : nullptr; }
+  const char* rest3() const { return length > 3 ? text + 3 : nullptr; }
+  // A one-digit value after a two-character key; 0 without one.
+  int16_t digit2() const {
+    return length > 2 && text[2] >= '0' && text[2] <= '9' ? static_cast<int16_t>(text[2] - '0') : 0;
+  }
+};
+
+void SetWhole(int32_t& value, const char* rest) {
+  if (rest) value = deffile::WholeValue(rest);
+}
+void SetDecimal(float& value, const char* rest) {
+  if (rest) value = deffile::DecimalValue(rest);
+}
+
+void OutputType(TCommand& c, const Token& t) {
+  const char kind = t.length > 2 ? t.text[2] : '\0';
+  if (kind == 'D' || kind == 'd') {
+    c.OutputFileType = 2;
+    c.OutputFileString = ".DMP";
+  } else if (kind == 'R' || kind == 'r') {
+    c.OutputFileType = 3;
+    c.OutputFileString = ".RAW";
+  } else {
+    c.OutputFileType = 1;
+    c.OutputFileString = ".TGA";
+  }
+}
+
+// The palette letter or digit after a display code.
+int16_t PalletOf(char p, int16_t unchanged) {
+  switch (p) {
+    case '3':
+      return 1;
+    case 'H':
+    case 'h':
+      return 2;
+    case '0':
+      return 3;
+    case 'G':
+    case 'g':
+      return 4;
+    case 'T':
+    case 't':
+      return 5;
+    default:
+      return unchanged;
+  }
+}
+
+// The form keeps one of display and statistics on: the later switch wins.
+void DisplayOn(TCommand& c, const Token& t) {
+  c.DisplayOn = 1;
+  c.VerboseOn = 0;
+  if (t.length > 2) {
+    const char d = t.text[2];
+    if (d >= '0' && d <= '9') c.DisplayType = static_cast<int16_t>(d - '0');
+    if (d >= 'A' && d <= 'I') c.DisplayType = static_cast<int16_t>(10 + d - 'A');
+  }
+  if (t.length > 3) c.PalletType = PalletOf(t.text[3], c.PalletType);
+}
+
+// The first free library slot takes the path; one too long for a slot is
+// not taken.
+void LibraryPath(TCommand& c, const Token& t) {
+  const char* path = t.length > 2 ? t.text + 2 : "";
+  if (std::strlen(path) > FixedString<100>::capacity()) return;
+  for (auto slot : kLibrarySlots) {
+    if ((c.*slot).empty()) {
+      c.*slot = path;
+      return;
+    }
+  }
+}
+
+// The switches the option set takes, each with what it sets. A switch stands
+// at the start of a word, where the writer puts it: a path whose directory
+// holds "-X" ("+IC:\POV-X\A.POV") is a path. The keys are tried in this
+// order and the first that starts the token wins: "+ER" before "+E", "+SR"
+// before "+S", and so on.
+const struct {
+  const char* key;
+  void (*take)(TCommand&, const Token&);
+} kSwitchKeys[] = {
+    {"+A",
+     [](TCommand& c, const Token& t) {
+       c.AntiAliasing = 1;
+       SetDecimal(c.AntiAliasingValue, t.rest2());
+     }},
+    {"+J",
+     [](TCommand& c, const Token& t) {
+       c.AntiAliasing = 1;
+       SetDecimal(c.JitterValue, t.rest2());
+     }},
+    {"+F", OutputType},
+    {"+K",
+     [](TCommand& c, const Token& t) {
+       c.Clock = 1;
+       SetDecimal(c.ClockValue, t.rest2());
+     }},
+    {"+B",
+     [](TCommand& c, const Token& t) {
+       c.Buffer = 1;
+       SetWhole(c.BufferValue, t.rest2());
+     }},
+    {"+C",
+     [](TCommand& c, const Token&) {
+       c.ContinueAbortedRender = 1;
+     }},
+    {"+D", DisplayOn},
+    {"+ER",
+     [](TCommand& c, const Token& t) {
+       c.RowsAndCols = 1;
+       SetWhole(c.EndRowPixel, t.rest3());
+     }},
+    {"+EC",
+     [](TCommand& c, const Token& t) {
+       c.RowsAndCols = 1;
+       SetWhole(c.EndColPixel, t.rest3());
+     }},
+    {"+SR",
+     [](TCommand& c, const Token& t) {
+       c.RowsAndCols = 1;
+       SetWhole(c.StartRowPixel, t.rest3());
+     }},
+    {"+SC",
+     [](TCommand& c, const Token& t) {
+       c.RowsAndCols = 1;
+       SetWhole(c.StartColPixel, t.rest3());
+     }},
+    {"+E",
+     [](TCommand& c, const Token& t) {
+       c.Line = 1;
+       SetWhole(c.EndLine, t.rest2());
+     }},
+    {"+S",
+     [](TCommand& c, const Token& t) {
+       c.Line = 1;
+       SetWhole(c.StartLine, t.rest2());
+     }},
+    {"+H",
+     [](TCommand& c, const Token& t) {
+       SetWhole(c.Height, t.rest2());
+     }},
+    {"+W",
+     [](TCommand& c, const Token& t) {
+       SetWhole(c.Width, t.rest2());
+     }},
+    {"+X",
+     [](TCommand& c, const Token&) {
+       c.AbortOn = 1;
+     }},
+    {"-X",
+     [](TCommand& c, const Token&) {
+       c.AbortOn = 0;
+     }},
+    {"+V",
+     [](TCommand& c, const Token&) {
+       c.VerboseOn = 1;
+       c.DisplayOn = 0;
+     }},
+    {"-V",
+     [](TCommand& c, const Token&) {
+       c.VerboseOn = 0;
+     }},
+    {"+P",
+     [](TCommand& c, const Token&) {
+       c.PauseOn = 1;
+     }},
+    {"-P",
+     [](TCommand& c, const Token&) {
+       c.PauseOn = 0;
+     }},
+    {"+Q",
+     [](TCommand& c, const Token& t) {
+       c.Quality = t.digit2();
+     }},
+    {"+R",
+     [](TCommand& c, const Token& t) {
+       c.AntiAliasing = 1;
+       c.RaysNumber = t.digit2();
+     }},
+    {"+O",
+     [](TCommand& c, const Token& t) {
+       if (t.rest2()) SplitPath(t.rest2(), &c.OutputFileNamePath, &c.OutputFileName);
+     }},
+    {"+I",
+     [](TCommand& c, const Token& t) {
+       if (t.rest2()) SplitPath(t.rest2(), &c.InputFileNamePath, &c.InputFileName);
+     }},
+    {"+MV1.0",
+     [](TCommand& c, const Token&) {
+       c.VersionNum = 1;
+     }},
+    {"+MV2.0",
+     [](TCommand& c, const Token&) {
+       c.VersionNum = 2;
+     }},
+    {"+MB",
+     [](TCommand& c, const Token& t) {
+       if (t.rest3()) {
+         SetWhole(c.BoundingSlabsNumber, t.rest3());
+         c.BoundingSlabs = 1;
+       }
+     }},
+    {"-MB",
+     [](TCommand& c, const Token&) {
+       c.BoundingSlabs = 0;
+     }},
+    {"+MS",
+     [](TCommand& c, const Token& t) {
+       SetWhole(c.Symbols, t.rest3());
+     }},
+    {"+L", LibraryPath},
+    {"-D",
+     [](TCommand& c, const Token&) {
+       c.DisplayOn = 0;
+     }},
+    {"-F",
+     [](TCommand& c, const Token&) {
+       c.OutputFile = 0;
+     }},
+};
+
+}  // namespace
+
 void TCommand::SetTempToVariable(const char* T) {
   if (T == nullptr) return;
-  const std::size_t len = std::strlen(T);
-  // A switch stands at the start of a word, where the writer puts it: a
-  // path whose directory holds "-X" ("+IC:\POV-X\A.POV") is a path.
-  auto has = [T](const char* key) { return std::strncmp(T, key, std::strlen(key)) == 0; };
-  // The value after a switch starts at the third (or fourth) character of the
-  // token, and only a token longer than its key has one.
-  const char* rest2 = len > 2 ? T + 2 : nullptr;
-  const char* rest3 = len > 3 ? T + 3 : nullptr;
-  auto digit2 = [&]() -> int16_t { return len > 2 && T[2] >= '0' && T[2] <= '9' ? T[2] - '0' : 0; };
-
-  if (has("+A")) {
-    AntiAliasing = 1;
-    if (rest2) AntiAliasingValue = deffile::DecimalValue(rest2);
-  } else if (has("+J")) {
-    AntiAliasing = 1;
-    if (rest2) JitterValue = deffile::DecimalValue(rest2);
-  } else if (has("+F")) {
-    char kind = len > 2 ? T[2] : '\0';
-    if (kind == 'D' || kind == 'd') {
-      OutputFileType = 2;
-      OutputFileString = ".DMP";
-    } else if (kind == 'R' || kind == 'r') {
-      OutputFileType = 3;
-      OutputFileString = ".RAW";
-    } else {
-      OutputFileType = 1;
-      OutputFileString = ".TGA";
+  const Token token{T, std::strlen(T)};
+  // First match wins.
+  for (const auto& k : kSwitchKeys) {
+    if (std::strncmp(T, k.key, std::strlen(k.key)) == 0) {
+      k.take(*this, token);
+      return;
     }
-  } else if (has("+K")) {
-    Clock = 1;
-    if (rest2) ClockValue = deffile::DecimalValue(rest2);
-  } else if (has("+B")) {
-    Buffer = 1;
-    if (rest2) BufferValue = deffile::WholeValue(rest2);
-  } else if (has("+C")) {
-    ContinueAbortedRender = 1;
-  } else if (has("+D")) {
-    // The form keeps one of display and statistics on: the later switch wins.
-    DisplayOn = 1;
-    VerboseOn = 0;
-    if (len > 2) {
-      char d = T[2];
-      if (d >= '0' && d <= '9') DisplayType = static_cast<int16_t>(d - '0');
-      if (d >= 'A' && d <= 'I') DisplayType = static_cast<int16_t>(10 + d - 'A');
-    }
-    if (len > 3) {
-      switch (T[3]) {
-        case '3': PalletType = 1; break;
-        case 'H': case 'h': PalletType = 2; break;
-        case '0': PalletType = 3; break;
-        case 'G': case 'g': PalletType = 4; break;
-        case 'T': case 't': PalletType = 5; break;
-        default: break;
-      }
-    }
-  } else if (has("+ER")) {
-    RowsAndCols = 1;
-    if (rest3) EndRowPixel = deffile::WholeValue(rest3);
-  } else if (has("+EC")) {
-    RowsAndCols = 1;
-    if (rest3) EndColPixel = deffile::WholeValue(rest3);
-  } else if (has("+SR")) {
-    RowsAndCols = 1;
-    if (rest3) StartRowPixel = deffile::WholeValue(rest3);
-  } else if (has("+SC")) {
-    RowsAndCols = 1;
-    if (rest3) StartColPixel = deffile::WholeValue(rest3);
-  } else if (has("+E")) {
-    Line = 1;
-    if (rest2) EndLine = deffile::WholeValue(rest2);
-  } else if (has("+S")) {
-    Line = 1;
-    if (rest2) StartLine = deffile::WholeValue(rest2);
-  } else if (has("+H")) {
-    if (rest2) Height = deffile::WholeValue(rest2);
-  } else if (has("+W")) {
-    if (rest2) Width = deffile::WholeValue(rest2);
-  } else if (has("+X")) {
-    AbortOn = 1;
-  } else if (has("-X")) {
-    AbortOn = 0;
-  } else if (has("+V")) {
-    VerboseOn = 1;
-    DisplayOn = 0;
-  } else if (has("-V")) {
-    VerboseOn = 0;
-  } else if (has("+P")) {
-    PauseOn = 1;
-  } else if (has("-P")) {
-    PauseOn = 0;
-  } else if (has("+Q")) {
-    Quality = digit2();
-  } else if (has("+R")) {
-    AntiAliasing = 1;
-    RaysNumber = digit2();
-  } else if (has("+O")) {
-    if (rest2) SplitPath(rest2, &OutputFileNamePath, &OutputFileName);
-  } else if (has("+I")) {
-    if (rest2) SplitPath(rest2, &InputFileNamePath, &InputFileName);
-  } else if (has("+MV1.0")) {
-    VersionNum = 1;
-  } else if (has("+MV2.0")) {
-    VersionNum = 2;
-  } else if (has("+MB")) {
-    if (rest3) {
-      BoundingSlabsNumber = deffile::WholeValue(rest3);
-      BoundingSlabs = 1;
-    }
-  } else if (has("-MB")) {
-    BoundingSlabs = 0;
-  } else if (has("+MS")) {
-    if (rest3) Symbols = deffile::WholeValue(rest3);
-  } else if (has("+L")) {
-    const char* path = len > 2 ? T + 2 : "";
-    if (std::strlen(path) > FixedString<100>::capacity()) return;  // does not fit a slot
-    for (auto slot : kLibrarySlots) {
-      if ((this->*slot).empty()) {
-        this->*slot = path;
-        break;
-      }
-    }
-  } else if (has("-D")) {
-    DisplayOn = 0;
-  } else if (has("-F")) {
-    OutputFile = 0;
   }
 }

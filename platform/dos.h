@@ -131,6 +131,9 @@ int dos_mkdir(const char* path);
 // were cut short (a kill, a crash): their temporary files beside the targets.
 // Returns how many were removed; 0 also when the directory is not there.
 int dos_remove_leftovers(const char* directory);
+// Whether two DOS paths name the same existing host directory or file (one
+// reached through another drive, an alias or a link is the same).
+bool dos_same_file(const char* a, const char* b);
 // Tells the DOS services that the host directory changed behind their back (a
 // file put there by another program), so its next listing reads it anew.
 void dos_host_changed(const std::string& host_directory);

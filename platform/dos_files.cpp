@@ -314,6 +314,15 @@ int dos_open_write_dir(const char* path, std::string* name) {
   return fd;
 }
 
+bool dos_same_file(const char* a, const char* b) {
+  const std::string ha = dos_host_path(a), hb = dos_host_path(b);
+  struct stat sa, sb;
+  if (ha.empty() || hb.empty() || stat(ha.c_str(), &sa) != 0 || stat(hb.c_str(), &sb) != 0) {
+    return false;
+  }
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 int dos_remove_leftovers(const char* directory) {
   if (!directory || !*directory) return 0;
   const std::string host = dos_host_path(directory);

@@ -7,7 +7,6 @@
 #include "screen/includes.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -100,14 +99,9 @@ void CutShortBox() {
 }
 
 // Opens a found file of the current directory for reading; null when it is
-// not a regular file (a directory, a device that would never end) or cannot
-// be opened.
-std::FILE* OpenFound(const std::string& DosName) {
-  const std::string host = dos_host_path(DosName.c_str());
-  struct stat st;
-  if (host.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  return dos_fopen(DosName.c_str(), "r");
-}
+// not a regular file (a directory, a device that would never end: the
+// machine opens only regular files as DOS files) or cannot be opened.
+std::FILE* OpenFound(const std::string& DosName) { return dos_fopen(DosName.c_str(), "r"); }
 
 // What one line of a scanned file holds for the scan: whether the text
 // "#include" stands anywhere in it, and the name that follows its first
