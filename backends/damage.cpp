@@ -5,7 +5,9 @@
 
 #include "backends/present.h"
 
-namespace platform {
+namespace backends {
+
+using namespace platform;  // the machine a backend presents
 
 namespace {
 
@@ -41,4 +43,4 @@ int changed_parts(const ScreenRect& drawn, bool pointer_changed, const ScreenRec
   return n;
 }
 
-}  // namespace platform
+}  // namespace backends

@@ -13,7 +13,9 @@
 #include "platform/mousedrv.h"
 #include "backends/png.h"
 
-namespace platform {
+namespace backends {
+
+using namespace platform;  // the machine a backend presents
 
 namespace {
 
@@ -318,4 +320,4 @@ void HeadlessBackend::wait(uint64_t until) {
 
 void HeadlessBackend::sleep(unsigned ms) { advance_to(now_ + ms); }
 
-}  // namespace platform
+}  // namespace backends

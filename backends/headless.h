@@ -28,7 +28,7 @@
 
 #include "platform/backend.h"
 
-namespace platform {
+namespace backends {
 
 struct ScriptEvent {
   enum Kind { kMove, kPress, kRelease, kKey, kSnap };
@@ -50,7 +50,7 @@ int script_key_code(const std::string& name);
 bool parse_script(const std::string& text, const std::string& name,
                   std::vector<ScriptEvent>* events, uint64_t* end, std::string* error);
 
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public platform::Backend {
  public:
   static constexpr uint64_t kDefaultClockLimitMs = 3600ull * 1000;
 
@@ -94,4 +94,4 @@ class HeadlessBackend : public Backend {
   int snapshots_ = 0;
 };
 
-}  // namespace platform
+}  // namespace backends

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace backends {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::vector<uint8_t> draw_icon(int n) {
   return px;
 }
 
-}  // namespace platform
+}  // namespace backends

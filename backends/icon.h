@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace backends {
 
 // size x size palette indices (0-15), row-major; kIconClear outside the
 // rounded frame.
 constexpr uint8_t kIconClear = 16;
 std::vector<uint8_t> draw_icon(int size);
 
-}  // namespace platform
+}  // namespace backends

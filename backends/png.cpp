@@ -12,7 +12,7 @@
 #include "common/wholefile.h"
 #include "platform/graphics.h"
 
-namespace platform {
+namespace backends {
 
 namespace {
 
@@ -54,9 +54,9 @@ bool write_body(png_structp png, png_infop info, common::WholeFile* file, const 
                PNG_FILTER_TYPE_DEFAULT);
   png_color palette[kClearIndex + 1] = {};
   for (int i = 0; i < 16; ++i) {
-    palette[i].red = static_cast<png_byte>(kPalette[i] >> 16);
-    palette[i].green = static_cast<png_byte>(kPalette[i] >> 8);
-    palette[i].blue = static_cast<png_byte>(kPalette[i]);
+    palette[i].red = static_cast<png_byte>(platform::kPalette[i] >> 16);
+    palette[i].green = static_cast<png_byte>(platform::kPalette[i] >> 8);
+    palette[i].blue = static_cast<png_byte>(platform::kPalette[i]);
   }
   png_set_PLTE(png, info, palette, clear ? kClearIndex + 1 : 16);
   if (clear) {
@@ -173,4 +173,4 @@ bool read_png_indexed(const std::string& path, std::vector<uint8_t>* pixels, int
   return true;
 }
 
-}  // namespace platform
+}  // namespace backends

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace backends {
 
 // Writes width x height palette indices (row-major, values 0-15) to path.
 // On failure returns false with a readable reason in *error (if given).
@@ -21,4 +21,4 @@ bool write_png_indexed(const std::string& path, const uint8_t* pixels, int width
 bool read_png_indexed(const std::string& path, std::vector<uint8_t>* pixels, int* width,
                       int* height, std::string* error);
 
-}  // namespace platform
+}  // namespace backends

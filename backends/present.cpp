@@ -9,7 +9,9 @@
 #include "platform/graphics.h"
 #include "platform/mousedrv.h"
 
-namespace platform {
+namespace backends {
+
+using namespace platform;  // the machine a backend presents
 
 const uint32_t kTextPalette[16] = {
     0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
@@ -114,4 +116,4 @@ ScreenRect pointer_rect() {
   return r;
 }
 
-}  // namespace platform
+}  // namespace backends

@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/graphics.h"
 
-namespace platform {
+namespace backends {
 
 constexpr int kPresentWidth = 640;
 constexpr int kPresentHeight = 480;
@@ -17,11 +17,11 @@ constexpr int kPresentHeight = 480;
 void compose_rgb(uint32_t* out);
 // The same for a part of the screen only (in text mode, the whole screen);
 // the rest of `out` stays as it is.
-void compose_rgb(uint32_t* out, const ScreenRect& part);
+void compose_rgb(uint32_t* out, const platform::ScreenRect& part);
 // Where the mouse pointer covers the screen now; empty when it is hidden.
-ScreenRect pointer_rect();
+platform::ScreenRect pointer_rect();
 
 // The colours of the text screen's attribute nibbles.
 extern const uint32_t kTextPalette[16];
 
-}  // namespace platform
+}  // namespace backends

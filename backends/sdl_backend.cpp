@@ -25,7 +25,9 @@
 #include "backends/sdl_library.h"
 #include "backends/sdl_video.h"
 
-namespace platform {
+namespace backends {
+
+using namespace platform;  // the machine a backend presents
 
 namespace {
 
@@ -440,4 +442,4 @@ void SdlBackend::sleep(unsigned ms) {
   while (steady_ms() < deadline) wait(deadline);
 }
 
-}  // namespace platform
+}  // namespace backends

@@ -25,7 +25,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
 
-namespace platform {
+namespace backends {
 
 constexpr int kMaxWindowScale = 16;
 
@@ -41,7 +41,7 @@ struct PictureFit {
   int left = 0, top = 0;  // the picture's top-left corner in the window
 };
 
-class SdlBackend : public Backend {
+class SdlBackend : public platform::Backend {
  public:
   explicit SdlBackend(WindowSettings settings = {});
   ~SdlBackend() override;
@@ -83,10 +83,10 @@ class SdlBackend : public Backend {
   bool ready() const { return window_ && (texture_ || surface_); }
   // Writes the parts of the picture into the window's surface, scaled, and
   // shows them; false when the window has no surface to write.
-  bool present_to_surface(const ScreenRect* parts, int n, bool whole);
+  bool present_to_surface(const platform::ScreenRect* parts, int n, bool whole);
   // Copies the parts of the picture into the renderer's texture and shows
   // the picture scaled.
-  void present_to_renderer(const ScreenRect* parts, int n);
+  void present_to_renderer(const platform::ScreenRect* parts, int n);
   // 0 when a change waits and a frame may be shown now; the time of the next
   // frame when one waits; kNoDeadline when nothing changed.
   uint64_t due_for_present();
@@ -100,7 +100,7 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool surface_ = false;  // frames go straight into the window's surface
-  ScreenRect pointer_shown_;  // where the pointer is in the last frame
+  platform::ScreenRect pointer_shown_;  // where the pointer is in the last frame
   std::vector<uint32_t> pixels_;
   bool shown_ = false;  // something has been presented
   bool graph_ = false;
@@ -111,4 +111,4 @@ class SdlBackend : public Backend {
   bool stdin_done_ = false;
 };
 
-}  // namespace platform
+}  // namespace backends

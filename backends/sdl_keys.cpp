@@ -9,7 +9,9 @@
 #include "platform/console.h"
 #include "platform/fonts.h"
 
-namespace platform::sdl_keys {
+namespace backends::sdl_keys {
+
+using namespace platform;  // the machine a backend presents
 
 namespace {
 
@@ -131,4 +133,4 @@ std::vector<int> dos_text_codes(const char* utf8) {
   return codes;
 }
 
-}  // namespace platform::sdl_keys
+}  // namespace backends::sdl_keys

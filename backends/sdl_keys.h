@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace platform::sdl_keys {
+namespace backends::sdl_keys {
 
 // The DOS key code of a named key (0 for a key that gives text, or none):
 // Enter, Escape, Backspace, Tab, arrows, F1-F12, Home, End, PgUp, PgDn,
@@ -19,4 +19,4 @@ std::vector<int> dos_text_codes(const char* utf8);
 // The BIOS shift state for SDL key modifiers.
 int bios_shift_state(int mods);
 
-}  // namespace platform::sdl_keys
+}  // namespace backends::sdl_keys

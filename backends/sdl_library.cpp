@@ -3,7 +3,7 @@
 
 #include <dlfcn.h>
 
-namespace platform::sdl {
+namespace backends::sdl {
 
 namespace {
 
@@ -26,4 +26,4 @@ bool load(std::string* why) {
 
 void* symbol(const char* name) { return load(nullptr) ? dlsym(handle, name) : nullptr; }
 
-}  // namespace platform::sdl
+}  // namespace backends::sdl

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace platform::sdl {
+namespace backends::sdl {
 
 // Loads SDL2 (once); false, with the reason, when it cannot be loaded.
 bool load(std::string* why);
@@ -16,11 +16,11 @@ bool load(std::string* why);
 // cannot be loaded.
 void* symbol(const char* name);
 
-}  // namespace platform::sdl
+}  // namespace backends::sdl
 
 #define VEXDRAL_SDL_FUNCTION(name)                                                          \
   ([] {                                                                                    \
-    static const auto f = reinterpret_cast<decltype(&::name)>(::platform::sdl::symbol(#name)); \
+    static const auto f = reinterpret_cast<decltype(&::name)>(::backends::sdl::symbol(#name)); \
     return f;                                                                              \
   }())
 

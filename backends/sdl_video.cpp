@@ -12,7 +12,9 @@
 #include "backends/sdl_library.h"
 #include "platform/graphics.h"
 
-namespace platform::sdl_video {
+namespace backends::sdl_video {
+
+using namespace platform;  // the machine a backend presents
 
 namespace {
 
@@ -129,4 +131,4 @@ bool choose_presenter(SDL_Window* window, Presenter* p, std::string* why) {
   return false;
 }
 
-}  // namespace platform::sdl_video
+}  // namespace backends::sdl_video

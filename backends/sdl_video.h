@@ -10,7 +10,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace platform::sdl_video {
+namespace backends::sdl_video {
 
 // Loads SDL and starts its video; false, with the reason, when there is no
 // display to show a window on (a driver that shows nobody anything counts
@@ -31,4 +31,4 @@ struct Presenter {
 // is none (nothing is left made).
 bool choose_presenter(SDL_Window* window, Presenter* presenter, std::string* why);
 
-}  // namespace platform::sdl_video
+}  // namespace backends::sdl_video

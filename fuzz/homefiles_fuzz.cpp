@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzzsupport::WriteHostFile(path, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   switch (data[0] % 3) {
     case 0: {
-      const platform::WindowSettings s = host::window_settings_read(path);
-      Check(s.scale >= 0 && s.scale <= platform::kMaxWindowScale,
+      const backends::WindowSettings s = host::window_settings_read(path);
+      Check(s.scale >= 0 && s.scale <= backends::kMaxWindowScale,
             "a window scale of " + std::to_string(s.scale));
       break;
     }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<uint8_t> pixels;
   int width = -1, height = -1;
   std::string error;
-  if (platform::read_png_indexed(path, &pixels, &width, &height, &error)) {
+  if (backends::read_png_indexed(path, &pixels, &width, &height, &error)) {
     fuzzsupport::Check(width > 0 && height > 0, "a picture without a size");
     fuzzsupport::Check(pixels.size() == static_cast<std::size_t>(width) * height,
                        "the pixels do not fill the picture");

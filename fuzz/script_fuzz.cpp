@@ -10,7 +10,7 @@
 namespace {
 
 using fuzzsupport::Check;
-using platform::ScriptEvent;
+using backends::ScriptEvent;
 
 }  // namespace
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<ScriptEvent> events;
   uint64_t end = 0;
   std::string error;
-  if (!platform::parse_script(text, "fuzz", &events, &end, &error)) {
+  if (!backends::parse_script(text, "fuzz", &events, &end, &error)) {
     Check(error.rfind("fuzz:", 0) == 0, "a refused script says where: " + error);
     return 0;
   }
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (e.kind == ScriptEvent::kSnap) Check(!e.file.empty(), "a snapshot without a file");
   }
   Check(end >= last, "the script ends before its last event");
-  platform::HeadlessBackend backend(text, "fuzz");
+  backends::HeadlessBackend backend(text, "fuzz");
   Check(backend.ok(), "the backend refuses a script that parses: " + backend.error());
   return 0;
 }

@@ -27,8 +27,8 @@ std::string read_small(const std::string& path) {
 
 }  // namespace
 
-platform::WindowSettings window_settings_read(const std::string& host_path) {
-  platform::WindowSettings s;
+backends::WindowSettings window_settings_read(const std::string& host_path) {
+  backends::WindowSettings s;
   std::istringstream in(read_small(host_path));
   std::string line;
   while (std::getline(in, line)) {
@@ -41,7 +41,7 @@ platform::WindowSettings window_settings_read(const std::string& host_path) {
     if (key == "scale") {
       int n = 0;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (ec == std::errc() && p == value.data() + value.size() && n >= 1 && n <= platform::kMaxWindowScale)
+      if (ec == std::errc() && p == value.data() + value.size() && n >= 1 && n <= backends::kMaxWindowScale)
         s.scale = n;
     } else if (key == "fullscreen") {
       if (value == "yes") s.fullscreen = true;
@@ -51,9 +51,9 @@ platform::WindowSettings window_settings_read(const std::string& host_path) {
   return s;
 }
 
-bool window_settings_write(const std::string& host_path, const platform::WindowSettings& s) {
+bool window_settings_write(const std::string& host_path, const backends::WindowSettings& s) {
   std::string text = "# How VEXDRAL's window was left; the next start opens it so.\n";
-  if (s.scale >= 1 && s.scale <= platform::kMaxWindowScale) text += "scale " + std::to_string(s.scale) + "\n";
+  if (s.scale >= 1 && s.scale <= backends::kMaxWindowScale) text += "scale " + std::to_string(s.scale) + "\n";
   text += std::string("fullscreen ") + (s.fullscreen ? "yes" : "no") + "\n";
   return common::write_file_whole(host_path, text);
 }

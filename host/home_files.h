@@ -12,8 +12,8 @@ namespace host {
 // "window": lines "scale N" (1 to 16) and "fullscreen yes|no"; '#' starts a
 // comment line. A missing file or a line that cannot be read leaves that
 // setting at its default (as large as fits, windowed).
-platform::WindowSettings window_settings_read(const std::string& host_path);
-bool window_settings_write(const std::string& host_path, const platform::WindowSettings& s);
+backends::WindowSettings window_settings_read(const std::string& host_path);
+bool window_settings_write(const std::string& host_path, const backends::WindowSettings& s);
 
 // "start": the full DOS path of the start batch file on its first line; ""
 // when there is none or it is no DOS path.

@@ -34,7 +34,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int kMaxScale = kMaxWindowScale;
+constexpr int kMaxScale = backends::kMaxWindowScale;
 
 // The host path of a DOS path with its links resolved; "" when it names
 // nothing.
@@ -351,10 +351,10 @@ namespace {
 // and, where a window can show, into the window's text screen until the user
 // has read it, so that a program started from the desktop does not vanish
 // without a word. Returns the exit status, 1.
-int start_failed(const std::string& reason, bool headless, const WindowSettings& window) {
+int start_failed(const std::string& reason, bool headless, const backends::WindowSettings& window) {
   std::fprintf(stderr, "vexdral: %s\n", reason.c_str());
   if (headless) return 1;
-  set_backend(std::make_unique<SdlBackend>(window));
+  set_backend(std::make_unique<backends::SdlBackend>(window));
   textscreen_clear();
   const std::string line = "vexdral: " + reason + "\n";
   textscreen_write(line.data(), line.size());
@@ -433,7 +433,7 @@ int launcher_run(int argc, char** argv) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    auto headless = std::make_unique<HeadlessBackend>(text.str(), o.script);
+    auto headless = std::make_unique<backends::HeadlessBackend>(text.str(), o.script);
     if (!headless->ok()) {
       std::fprintf(stderr, "vexdral: %s\n", headless->error().c_str());
       return 2;
@@ -447,8 +447,8 @@ int launcher_run(int argc, char** argv) {
   std::string err;
   // The window as it was left, unless the command line asks for a size.
   const std::string window_file = home + "/window";
-  WindowSettings ws = window_settings_read(window_file);
-  if (o.scale >= 0) ws = WindowSettings{o.scale, false};
+  backends::WindowSettings ws = window_settings_read(window_file);
+  if (o.scale >= 0) ws = backends::WindowSettings{o.scale, false};
   // One VEXDRAL a home: two would race on every file in it.
   HomeLock lock;
   bool busy = false;
@@ -457,9 +457,9 @@ int launcher_run(int argc, char** argv) {
   if (!prepare_home(home, &err, &notes, &lock)) return start_failed(err, o.headless, ws);
   // What renders of a run that was killed left behind.
   pov_remove_stale_runs(home + "/render");
-  SdlBackend* window = nullptr;
+  backends::SdlBackend* window = nullptr;
   if (!o.headless) {
-    auto sdl = std::make_unique<SdlBackend>(ws);
+    auto sdl = std::make_unique<backends::SdlBackend>(ws);
     window = sdl.get();
     chosen = std::move(sdl);
   }

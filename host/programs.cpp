@@ -292,14 +292,17 @@ class Stopper {
       send(SIGINT, now);
       st->interrupted = true;
       watch.key_sent = !closed && watch.armed;
-    } else if (stage_ == 1 && closed && now - since_ >= kStopGraceMs) {
+    } else if (stage_ == 1 && closed && past(now, run.stop_grace_ms)) {
       send(SIGTERM, now);
-    } else if (stage_ == 2 && now - since_ >= kKillGraceMs) {
+    } else if (stage_ == 2 && past(now, run.kill_grace_ms)) {
       send(SIGKILL, now);
     }
   }
 
  private:
+  bool past(uint64_t now, int grace_ms) const {
+    return now - since_ >= static_cast<uint64_t>(grace_ms < 0 ? 0 : grace_ms);
+  }
   void send(int signal, uint64_t now) {
     kill(pid_, signal);
     ++stage_;

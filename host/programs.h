@@ -34,6 +34,11 @@ std::vector<std::string> split_words(const std::string& text);
 // there is none.
 std::string find_program(const std::string& name);
 
+// How long a child asked to stop by an interrupt has before it is
+// terminated, and then before it is killed.
+constexpr int kStopGraceMs = 5000;
+constexpr int kKillGraceMs = 2000;
+
 // One child process.
 struct ChildRun {
   std::string program;            // full path of the executable
@@ -69,6 +74,10 @@ struct ChildRun {
   // crash, kill -9): no program goes on without the one that started it. 0:
   // none.
   int death_signal = SIGTERM;
+  // How long the child, once interrupted because the window closed, has
+  // before it is terminated, and then before it is killed (tests shorten them).
+  int stop_grace_ms = kStopGraceMs;
+  int kill_grace_ms = kKillGraceMs;
 };
 
 struct ChildStatus {
@@ -80,17 +89,12 @@ struct ChildStatus {
   bool closed = false;       // the window was closed while it ran
 };
 
-// How long a child asked to stop by an interrupt has before it is
-// terminated, and then before it is killed.
-constexpr int kStopGraceMs = 5000;
-constexpr int kKillGraceMs = 2000;
-
 // Runs a child to its end. While it runs the backend is pumped, so a window
 // stays alive and shows the text screen as the output comes. Closing the
 // window asks the child to stop: an interrupt (SIGINT, so that POV-Ray ends
-// cleanly and keeps what it rendered), SIGTERM after kStopGraceMs, SIGKILL
-// after kKillGraceMs more. Keys and clicks made while it runs never reach the
-// system afterwards: they are dropped when it ends.
+// cleanly and keeps what it rendered), SIGTERM after its stop_grace_ms,
+// SIGKILL after its kill_grace_ms more. Keys and clicks made while it runs
+// never reach the system afterwards: they are dropped when it ends.
 ChildStatus run_child(const ChildRun& run);
 
 // Whether the window was closed while a program ran since the last ask (the

@@ -156,12 +156,12 @@ TEST_F(ConsoleTest, PresenterDrawsTheTextScreenCentred) {
   const uint8_t blank[2] = {' ', 0x4f};  // white on red
   ASSERT_EQ(platform::puttext(80, 25, 80, 25, blank), 1);
   std::vector<uint32_t> out(640 * 480, 0x123456);
-  platform::compose_rgb(out.data());
+  backends::compose_rgb(out.data());
   EXPECT_EQ(out[0], 0u) << "black band above the 400 text lines";
   EXPECT_EQ(out[39 * 640 + 8], 0u);
-  EXPECT_EQ(out[(40 + 8) * 640 + 8 + 4], platform::kTextPalette[14]) << "block in yellow";
-  EXPECT_EQ(out[(40 + 8) * 640 + 639], platform::kTextPalette[0]);
-  EXPECT_EQ(out[(40 + 24 * 16 + 4) * 640 + 79 * 8 + 3], platform::kTextPalette[4]) << "red ground";
+  EXPECT_EQ(out[(40 + 8) * 640 + 8 + 4], backends::kTextPalette[14]) << "block in yellow";
+  EXPECT_EQ(out[(40 + 8) * 640 + 639], backends::kTextPalette[0]);
+  EXPECT_EQ(out[(40 + 24 * 16 + 4) * 640 + 79 * 8 + 3], backends::kTextPalette[4]) << "red ground";
   EXPECT_EQ(out[440 * 640 + 8], 0u) << "black band below";
 }
 
@@ -227,16 +227,16 @@ TEST(ConsoleSdlKeys, HostKeysGiveDosCodes) {
       {SDLK_x, KMOD_LALT, 0},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::sdl_keys::dos_key_code(c.key, c.mods), c.code)
+    EXPECT_EQ(backends::sdl_keys::dos_key_code(c.key, c.mods), c.code)
         << SDL_GetKeyName(c.key) << " mods " << c.mods;
 }
 
 TEST(ConsoleSdlKeys, ShiftStateBits) {
-  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_RSHIFT), 1);
-  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_LSHIFT), 2);
-  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_RCTRL), 4);
-  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_LALT), 8);
-  EXPECT_EQ(platform::sdl_keys::bios_shift_state(KMOD_LSHIFT | KMOD_LCTRL | KMOD_NUM), 6);
+  EXPECT_EQ(backends::sdl_keys::bios_shift_state(KMOD_RSHIFT), 1);
+  EXPECT_EQ(backends::sdl_keys::bios_shift_state(KMOD_LSHIFT), 2);
+  EXPECT_EQ(backends::sdl_keys::bios_shift_state(KMOD_RCTRL), 4);
+  EXPECT_EQ(backends::sdl_keys::bios_shift_state(KMOD_LALT), 8);
+  EXPECT_EQ(backends::sdl_keys::bios_shift_state(KMOD_LSHIFT | KMOD_LCTRL | KMOD_NUM), 6);
 }
 
 // The text screen held for the person at the window: the prompt under what

@@ -361,6 +361,7 @@ TEST_F(DispatchTest, ValueBoxesOpenTheirEditorOnlyWhenShown) {
     EXPECT_EQ(Now(), t0) << "something waited for input or showed a pressed button";
     EXPECT_TRUE(testsupport::Pixels() == before) << "something was drawn";
     EXPECT_EQ(Command.CommandChangesMade, 0);
+    EXPECT_EQ(backend_->DropPending(), 2u) << "no editor took the keys";
   }
 }
 

@@ -41,15 +41,15 @@ using testsupport::WriteFile;
 void SnapWithPointer(const std::string& name) {
   const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
   if (dir == nullptr || *dir == '\0') return;
-  std::vector<uint32_t> rgb(platform::kPresentWidth * platform::kPresentHeight);
-  platform::compose_rgb(rgb.data());
+  std::vector<uint32_t> rgb(backends::kPresentWidth * backends::kPresentHeight);
+  backends::compose_rgb(rgb.data());
   std::vector<uint8_t> indexed(rgb.size());
   for (std::size_t i = 0; i < rgb.size(); i++) {
     indexed[i] = static_cast<uint8_t>(std::find(platform::kPalette, platform::kPalette + 16, rgb[i]) -
                                       platform::kPalette);
   }
-  platform::write_png_indexed(std::string(dir) + "/" + name + ".png", indexed.data(),
-                              platform::kPresentWidth, platform::kPresentHeight, nullptr);
+  backends::write_png_indexed(std::string(dir) + "/" + name + ".png", indexed.data(),
+                              backends::kPresentWidth, backends::kPresentHeight, nullptr);
 }
 
 bool PointerIs(const uint16_t* image) {
@@ -183,6 +183,16 @@ class DragDropTest : public testsupport::SystemTest {
     FileMan.FileMaint();
   }
 
+  // After a step whose scheduled look and answers run only when a dialog
+  // opens (a dialog waits for input; without one nothing waits and the time
+  // they were due for never comes): what did not run is forgotten, so that no
+  // answer reaches the next step and no look writes into a step that is over.
+  // No dialog is open by then: the step has returned.
+  void DropAfterStep() {
+    backend_->DropPending();
+    EXPECT_FALSE(PopupAt(11, 77)) << "the mask dialog is closed after the step";
+  }
+
   // The message box of a file that is not what it should be, answered at once.
   void ExpectNotice(uint64_t from) {
     backend_->At(from, [this] {
@@ -291,6 +301,10 @@ TEST_F(DragDropTest, EveryKindOfEntryOnEveryTarget) {
       backend_->Click(t0 + 1000, 600, 470, 1);
       Drag(kind.entry, target.x, target.y);
       const std::string what = std::string(kind.entry) + " on " + target.name;
+      if (outcome == 'M') {
+        EXPECT_EQ(backend_->NotRun(), "") << what << ": the mask dialog waits";
+      }
+      DropAfterStep();
       EXPECT_EQ(Now(), want) << what;
       EXPECT_EQ(maskOpen, outcome == 'M') << what;
       EXPECT_TRUE(handOverList_) << what << ": the hand while the entry is over the list";
@@ -340,7 +354,8 @@ TEST_F(DragDropTest, EachTargetTakesDropsUpToItsEdges) {
     for (const auto& p : places) {
       FreshSystem();
       // A button's dialog, where one opens, is left with its "CANCEL".
-      backend_->Click(backend_->clock + 800, 330, 295);
+      const bool dialog = p.in && std::string(g.name) == "user button";
+      if (dialog) backend_->Click(backend_->clock + 800, 330, 295);
       Drag(g.entry, p.x, p.y);
       EXPECT_EQ(g.took(Now()), p.in) << g.name << " " << i << " at " << p.x << "," << p.y;
     }
@@ -754,6 +769,7 @@ TEST_F(DragDropTest, DoubleClicksElsewhereDoNothing) {
     backend_->At(t + 300, [&maskOpen] { maskOpen = PopupAt(11, 77); });
     backend_->Click(t + 400, 330, 295);
     DoubleClick(px, py);
+    DropAfterStep();
     EXPECT_EQ(Now(), before) << px << "," << py;
     EXPECT_EQ(Cwd(), cwd) << px << "," << py;
     EXPECT_FALSE(maskOpen) << px << "," << py;
@@ -798,16 +814,29 @@ TEST_F(DragDropTest, ClearMouse1ForgetsPressesAndReleases) {
   EXPECT_FALSE(mouse.InBox(100, 100, 100, 100));
 }
 
+// An entry pressed and let go where it was taken: the hand while it is held
+// over the list, the arrow again after, and nothing dropped anywhere.
 TEST_F(DragDropTest, SnapshotOfADrag) {
   const auto [x, y] = At("<SUB>");
+  State want = Now();
+  want.selected = Index("<SUB>");
   platform::mouse_input_move(x, y);
   platform::mouse_input_button(0, true);
   mouse.Pressed(0);
   const uint64_t t = backend_->clock;
-  backend_->At(t + 100, [] { SnapWithPointer("drag-over-list"); });
+  bool hand = false;
+  backend_->At(t + 100, [&hand] {
+    SnapWithPointer("drag-over-list");
+    hand = PointerIs(handimage) && platform::mouse_pointer_visible();
+  });
   backend_->At(t + 400, [] { platform::mouse_input_button(0, false); });
   FileMan.FileMaint();
   SnapForLook("after-click");
+  ASSERT_EQ(backend_->NotRun(), "");
+  EXPECT_TRUE(hand) << "the hand while the entry is held over the list";
+  EXPECT_TRUE(PointerIs(defaultimage)) << "the arrow after the release";
+  EXPECT_EQ(Now(), want);
+  EXPECT_EQ(Cwd(), "C:\\POV");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ std::vector<uint8_t> Area(int l, int t, int r, int b) {
 void Snap(const std::string& name) {
   const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
   if (dir == nullptr || *dir == '\0') return;
-  platform::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
+  backends::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
                               platform::kScreenWidth, platform::kScreenHeight, nullptr);
 }
 

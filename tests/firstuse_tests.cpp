@@ -456,7 +456,7 @@ TEST_F(FirstStartTest, AFirstStartAsksForPovRayAndTheNextGoesStraightToWork) {
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
   std::string error;
-  ASSERT_TRUE(platform::read_png_indexed(snap, &shot, &w, &h, &error)) << error;
+  ASSERT_TRUE(backends::read_png_indexed(snap, &shot, &w, &h, &error)) << error;
   ASSERT_EQ(w, 640);
 
   // The same file window, painted here from the same home, is what the

@@ -20,14 +20,14 @@
 
 namespace {
 
-using platform::HeadlessBackend;
-using platform::ScriptEvent;
+using backends::HeadlessBackend;
+using backends::ScriptEvent;
 
 std::vector<ScriptEvent> Parse(const std::string& text) {
   std::vector<ScriptEvent> events;
   uint64_t end = 0;
   std::string error;
-  EXPECT_TRUE(platform::parse_script(text, "t", &events, &end, &error)) << error;
+  EXPECT_TRUE(backends::parse_script(text, "t", &events, &end, &error)) << error;
   return events;
 }
 
@@ -62,7 +62,7 @@ TEST(HeadlessScript, ErrorsNameTheLine) {
     std::string error;
     std::vector<ScriptEvent> events;
     uint64_t end = 0;
-    EXPECT_FALSE(platform::parse_script(c.script, "s", &events, &end, &error)) << c.script;
+    EXPECT_FALSE(backends::parse_script(c.script, "s", &events, &end, &error)) << c.script;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << "script: " << c.script << "\nerror: " << error;
   }
   HeadlessBackend b("move 1 2\nfly\n", "my.script");
@@ -134,7 +134,7 @@ TEST(HeadlessScript, WaitLastsItsTime) {
   EXPECT_EQ(events[0].at, 2000u);  // 500 + 1000 + 500
   EXPECT_EQ(events[1].at, 3000u);  // 2000, wait 0 at 2500, then 3000
   uint64_t end = 0;
-  platform::parse_script("key a\nwait 300", "t", nullptr, &end, nullptr);
+  backends::parse_script("key a\nwait 300", "t", nullptr, &end, nullptr);
   EXPECT_EQ(end, 1800u);
 }
 
@@ -151,7 +151,7 @@ TEST(HeadlessScript, KeyNames) {
       {"PgUp", 0x149},   {"PgDn", 0x151},   {"F0", -1},           {"F11", -1},
       {"Spacebar", -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::script_key_code(c.name), c.code) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(backends::script_key_code(c.name), c.code) << c.name;
 }
 
 TEST(HeadlessScript, TypeTakesTheRestOfTheLine) {
@@ -321,7 +321,7 @@ TEST_F(HeadlessRunTest, SnapWritesTheFramebufferWithoutThePointer) {
   std::vector<uint8_t> pixels;
   int w = 0, h = 0;
   std::string error;
-  ASSERT_TRUE(platform::read_png_indexed(file, &pixels, &w, &h, &error)) << error;
+  ASSERT_TRUE(backends::read_png_indexed(file, &pixels, &w, &h, &error)) << error;
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 480);
   const uint8_t* fb = platform::framebuffer();

@@ -176,7 +176,7 @@ TEST_F(KillTest, EveryWriterLeavesTheOldOrTheNewFileAndNoLeftover) {
        }},
       {"window", Home("window"),
        [this](int v) {
-         host::window_settings_write(Home("window"), platform::WindowSettings{v ? 2 : 1, v == 1});
+         host::window_settings_write(Home("window"), backends::WindowSettings{v ? 2 : 1, v == 1});
        }},
       {"names", Home("names"),
        [this](int v) {
@@ -193,7 +193,7 @@ TEST_F(KillTest, EveryWriterLeavesTheOldOrTheNewFileAndNoLeftover) {
       {"a snapshot", Home("snap.png"),
        [this](int v) {
          std::vector<uint8_t> pixels(platform::kScreenWidth * platform::kScreenHeight, v ? 9 : 4);
-         platform::write_png_indexed(Home("snap.png"), pixels.data(), platform::kScreenWidth,
+         backends::write_png_indexed(Home("snap.png"), pixels.data(), platform::kScreenWidth,
                                      platform::kScreenHeight, nullptr);
        }},
   };

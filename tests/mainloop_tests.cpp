@@ -30,6 +30,9 @@ class MainLoopTest : public testsupport::HomeDriveTest {
   void SetUp() override { Start(); }
   // A fresh machine on a new backend, in a home: for each row of a table.
   void Start() {
+    if (backend_ != nullptr) {
+      EXPECT_EQ(backend_->NotRun(), "") << "every action a test schedules runs";
+    }
     calls.clear();
     backend_ = testsupport::FreshMachineOn<TimelineBackend>();
     home_.Mount();
@@ -53,6 +56,7 @@ class MainLoopTest : public testsupport::HomeDriveTest {
     };
   }
   void TearDown() override {
+    EXPECT_EQ(backend_->NotRun(), "") << "every action a test schedules runs";
     MainLoopRoutes = kDefaultRoutes;
     HomeDriveTest::TearDown();
     platform::set_backend(nullptr);
@@ -65,7 +69,7 @@ class MainLoopTest : public testsupport::HomeDriveTest {
     });
     return RunSystem();
   }
-  TimelineBackend* backend_;
+  TimelineBackend* backend_ = nullptr;
 };
 
 TEST_F(MainLoopTest, SingleClicksGoToTheirArea) {
@@ -172,6 +176,8 @@ TEST_F(MainLoopTest, ClosingTheWindowOffersToSaveAChangedConfigurationAsExitDoes
       Quit = 1;
     });
     EXPECT_EQ(RunSystem(), 0) << c.name;
+    // The last action runs only where the loop goes on.
+    EXPECT_EQ(backend_->DropPending(), c.goesOn ? 0u : 1u) << c.name;
     const std::string cfg = testsupport::ReadFile(home_.file("VEXDRAL/VEXDRAL.CFG"));
     EXPECT_EQ(cfg.find("\r\nPAINT\r\n") != std::string::npos, c.saved) << c.name;
     EXPECT_EQ(running, c.goesOn) << c.name;

@@ -205,6 +205,8 @@ TEST_F(MenuTest, GreyItemsOfOptionsDoNothing) {
     backend_->At(t0 + 900, [&] { symbolsDialog = PopupAt(200, 80); });
     backend_->At(t0 + 1000, [] { platform::key_input(27); });
     Command.OptionsMenu();
+    // The look and the answer to the dialog run only where it opens.
+    EXPECT_EQ(backend_->DropPending(), c.symbolsGrey ? 2u : 0u) << c.real << c.version;
     EXPECT_EQ(symbolsDialog, !c.symbolsGrey) << c.real << c.version;
     EXPECT_EQ(greySymbols > 0, c.symbolsGrey) << c.real << c.version;
     EXPECT_EQ(litSymbols > 0, !c.symbolsGrey) << c.real << c.version;

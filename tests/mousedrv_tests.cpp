@@ -369,11 +369,11 @@ TEST_F(MouseDriverTest, PresenterDrawsThePointerOnPaletteIndices) {
   int33(r, image);
   call(4, 0, 102, 50);
   std::vector<uint32_t> out(640 * 480);
-  platform::compose_rgb(out.data());
+  backends::compose_rgb(out.data());
   EXPECT_EQ(out[50 * 640 + 100], platform::kPalette[2]) << "hidden pointer draws nothing";
 
   call(1);
-  platform::compose_rgb(out.data());
+  backends::compose_rgb(out.data());
   const uint32_t* row = &out[50 * 640];
   EXPECT_EQ(row[99], platform::kPalette[2]);
   EXPECT_EQ(row[100], platform::kPalette[15]) << "cleared, then inverted";
@@ -385,7 +385,7 @@ TEST_F(MouseDriverTest, PresenterDrawsThePointerOnPaletteIndices) {
 
   // At the screen's edge the pointer is clipped.
   call(4, 0, 0, 479);
-  platform::compose_rgb(out.data());
+  backends::compose_rgb(out.data());
   EXPECT_EQ(out[479 * 640 + 0], platform::kPalette[2 ^ 15]);
   platform::closegraph();
   platform::reset_machine();

@@ -22,7 +22,7 @@ struct Shot {
 Shot Load(const std::string& path) {
   Shot s;
   std::string error;
-  EXPECT_TRUE(platform::read_png_indexed(path, &s.pixels, &s.width, &s.height, &error)) << error;
+  EXPECT_TRUE(backends::read_png_indexed(path, &s.pixels, &s.width, &s.height, &error)) << error;
   return s;
 }
 

@@ -322,6 +322,8 @@ TEST_F(OptionSetTest, LimitsOfTheEditors) {
     backend_->Click(1100, 320, 228);     // O.K. of a box
     backend_->Click(2000, 400, 300, 1);  // cancels the next try
     (Command.*c.editor)();
+    // The look and the answers run only where a box stops the editor.
+    EXPECT_EQ(backend_->DropPending(), c.box == kNoBox ? 3u : 0u) << c.name;
     EXPECT_EQ(WhichBox(shown), c.box) << c.name;
     EXPECT_EQ(c.value(Command), c.want) << c.name;
     EXPECT_EQ(Command.CommandChangesMade, c.box == kNoBox ? 1 : 0) << c.name;

@@ -17,8 +17,8 @@
 
 namespace {
 
-using platform::read_png_indexed;
-using platform::write_png_indexed;
+using backends::read_png_indexed;
+using backends::write_png_indexed;
 
 class PngTest : public ::testing::Test {
  protected:

@@ -145,12 +145,28 @@ TEST_F(ProgramTest, ClosingTheWindowInterruptsTheProgramAndIsKeptForTheCycle) {
 TEST_F(ProgramTest, AProgramThatIgnoresTheInterruptIsTerminatedAfterItsGrace) {
   bool ready = false;
   host::ChildRun run = Child("trap '' INT\necho ready\nexec sleep 60\n");
+  run.stop_grace_ms = 100;  // not the 5 s a user's program gets
   run.on_line = [&ready](const std::string& line) { ready = ready || line == "ready"; };
   backend_->on_pump = [&ready](int) {
     if (ready) platform::request_quit();
   };
   const host::ChildStatus st = RunQuiet(run);
   EXPECT_EQ(st.signal, SIGTERM);
+  EXPECT_TRUE(st.closed);
+}
+
+TEST_F(ProgramTest, AProgramThatIgnoresTheTerminationTooIsKilledAfterItsGrace) {
+  bool ready = false;
+  host::ChildRun run = Child("trap '' INT TERM\necho ready\nwhile :; do sleep 1; done\n");
+  run.stop_grace_ms = 100;
+  run.kill_grace_ms = 100;
+  run.on_line = [&ready](const std::string& line) { ready = ready || line == "ready"; };
+  backend_->on_pump = [&ready](int) {
+    if (ready) platform::request_quit();
+  };
+  const host::ChildStatus st = RunQuiet(run);
+  EXPECT_EQ(st.signal, SIGKILL);
+  EXPECT_TRUE(st.interrupted);
   EXPECT_TRUE(st.closed);
 }
 

@@ -103,7 +103,7 @@ TEST_F(RenderCycleTest, RunPovRendersThePictureAndTheSystemComesBackWithTheSameO
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
   std::string error;
-  ASSERT_TRUE(platform::read_png_indexed(snap, &shot, &w, &h, &error)) << error;
+  ASSERT_TRUE(backends::read_png_indexed(snap, &shot, &w, &h, &error)) << error;
   ASSERT_TRUE(platform::dos_mount_table(home));
   platform::setdisk(2);
   ASSERT_EQ(platform::dos_chdir("C:\\VEXDRAL"), 0);
@@ -199,7 +199,7 @@ TEST_F(ProgramCycleTest, AProgramOfThisMachineOnAUserButtonGetsTheSceneFile) {
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
   std::string error;
-  ASSERT_TRUE(platform::read_png_indexed(snap, &shot, &w, &h, &error)) << error;
+  ASSERT_TRUE(backends::read_png_indexed(snap, &shot, &w, &h, &error)) << error;
   Display.ShowButton(448, 356, 179, 24, "SHOW SCENE");
   const std::vector<uint8_t> here = testsupport::Pixels();
   EXPECT_TRUE(Region(shot, 448, 356, 627, 380) == Region(here, 448, 356, 627, 380))
@@ -528,8 +528,8 @@ TEST_F(PolicyRenderTest, ASceneAndALibraryDirectoryChosenInTheFileWindowRenderAn
   std::vector<uint8_t> shotBefore, shotBack;
   int w = 0, h = 0;
   std::string error;
-  ASSERT_TRUE(platform::read_png_indexed(before, &shotBefore, &w, &h, &error)) << error;
-  ASSERT_TRUE(platform::read_png_indexed(back, &shotBack, &w, &h, &error)) << error;
+  ASSERT_TRUE(backends::read_png_indexed(before, &shotBefore, &w, &h, &error)) << error;
+  ASSERT_TRUE(backends::read_png_indexed(back, &shotBack, &w, &h, &error)) << error;
   EXPECT_TRUE(Region(shotBefore, 255, 60, 630, 440) == Region(shotBack, 255, 60, 630, 440))
       << "the option form after the restart";
   EXPECT_TRUE(Region(shotBefore, 9, 447, 112, 469) == Region(shotBack, 9, 447, 112, 469));

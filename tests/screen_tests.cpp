@@ -107,12 +107,12 @@ TEST_F(ScreenTest, MainScreenMatchesTheGoldenPicture) {
   std::string golden = std::string(VEXDRAL_SOURCE_DIR) + "/tests/golden/main_screen.png";
   if (std::getenv("VEXDRAL_WRITE_GOLDEN")) {
     std::string err;
-    ASSERT_TRUE(platform::write_png_indexed(golden, platform::framebuffer(), 640, 480, &err)) << err;
+    ASSERT_TRUE(backends::write_png_indexed(golden, platform::framebuffer(), 640, 480, &err)) << err;
   }
   std::vector<uint8_t> want;
   int w = 0, h = 0;
   std::string err;
-  ASSERT_TRUE(platform::read_png_indexed(golden, &want, &w, &h, &err)) << err;
+  ASSERT_TRUE(backends::read_png_indexed(golden, &want, &w, &h, &err)) << err;
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 480);
   auto got = Pixels();

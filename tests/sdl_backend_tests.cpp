@@ -19,8 +19,8 @@
 
 namespace {
 
-using platform::PictureFit;
-using platform::SdlBackend;
+using backends::PictureFit;
+using backends::SdlBackend;
 
 TEST(ConsoleSdlText, TextInputGivesTheDosCodesOfItsCharacters) {
   const struct {
@@ -44,9 +44,9 @@ TEST(ConsoleSdlText, TextInputGivesTheDosCodesOfItsCharacters) {
       {"", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::sdl_keys::dos_text_codes(c.text), c.codes) << c.text;
+    EXPECT_EQ(backends::sdl_keys::dos_text_codes(c.text), c.codes) << c.text;
   }
-  EXPECT_TRUE(platform::sdl_keys::dos_text_codes(nullptr).empty());
+  EXPECT_TRUE(backends::sdl_keys::dos_text_codes(nullptr).empty());
 }
 
 TEST(ConsoleSdlText, NoKeyThatGivesTextGivesAKeyCodeToo) {
@@ -56,12 +56,12 @@ TEST(ConsoleSdlText, NoKeyThatGivesTextGivesAKeyCodeToo) {
                            KMOD_LCTRL | KMOD_RALT, KMOD_NUM, KMOD_LSHIFT | KMOD_MODE};
   for (int key = 32; key < 127; ++key) {
     for (int mods : text_mods) {
-      EXPECT_EQ(platform::sdl_keys::dos_key_code(key, mods), 0) << "key " << key << " mods " << mods;
+      EXPECT_EQ(backends::sdl_keys::dos_key_code(key, mods), 0) << "key " << key << " mods " << mods;
     }
   }
   for (int key : {SDLK_KP_0, SDLK_KP_1, SDLK_KP_9, SDLK_KP_PERIOD, SDLK_KP_DIVIDE,
                   SDLK_KP_MULTIPLY, SDLK_KP_MINUS, SDLK_KP_PLUS}) {
-    EXPECT_EQ(platform::sdl_keys::dos_key_code(key, KMOD_NUM), 0) << SDL_GetKeyName(key);
+    EXPECT_EQ(backends::sdl_keys::dos_key_code(key, KMOD_NUM), 0) << SDL_GetKeyName(key);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(WindowFit, TheMouseGoesThroughTheSameTransformAndStaysOnThePicture) {
 TEST(WindowFile, TheWindowIsKeptAsItWasLeftAndABadFileGivesTheDefaults) {
   testsupport::TempDir dir;
   const std::string file = dir.file("window");
-  platform::WindowSettings s = host::window_settings_read(file);  // none yet
+  backends::WindowSettings s = host::window_settings_read(file);  // none yet
   EXPECT_EQ(s.scale, 0);
   EXPECT_FALSE(s.fullscreen);
 

@@ -31,9 +31,37 @@ extern char** environ;
 namespace testsupport {
 
 void TimelineBackend::At(uint64_t t, std::function<void()> action) {
+  Schedule(t, std::move(action), true);
+}
+
+void TimelineBackend::Schedule(uint64_t t, std::function<void()> action, bool must_run) {
   auto pos = std::upper_bound(events_.begin() + static_cast<long>(next_), events_.end(), t,
-                              [](uint64_t v, const auto& e) { return v < e.first; });
-  events_.insert(pos, {t, std::move(action)});
+                              [](uint64_t v, const Event& e) { return v < e.at; });
+  events_.insert(pos, Event{t, std::move(action), must_run});
+}
+
+std::string TimelineBackend::NotRun() const {
+  size_t count = 0;
+  uint64_t first = 0;
+  for (size_t i = next_; i < events_.size(); i++) {
+    if (!events_[i].must_run) continue;
+    if (count++ == 0) first = events_[i].at;
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + " scheduled action(s) did not run, the first due at " +
+         std::to_string(first) + " ms (the clock is at " + std::to_string(clock) + " ms)";
+}
+
+size_t TimelineBackend::DropPending() {
+  size_t dropped = 0;
+  for (size_t i = next_; i < events_.size(); i++) {
+    // The release of a click stays: the button is let go as it was meant to.
+    if (!events_[i].must_run) continue;
+    dropped++;
+    // Kept as nothing at its time, so that the clock's end of input stays.
+    events_[i] = Event{events_[i].at, [] {}, false};
+  }
+  return dropped;
 }
 
 void TimelineBackend::AtTurn(int n, std::function<void()> action) {
@@ -63,7 +91,7 @@ void TimelineBackend::Click(uint64_t t, int x, int y, int button) {
     platform::mouse_input_move(x, y);
     platform::mouse_input_button(button, true);
   });
-  At(t + 50, [=] { platform::mouse_input_button(button, false); });
+  Schedule(t + 50, [=] { platform::mouse_input_button(button, false); }, false);
 }
 
 void TimelineBackend::ClickStep(int x, int y, int button) {
@@ -101,15 +129,15 @@ void TimelineBackend::ActionStep(std::function<void()> action) {
 }
 
 void TimelineBackend::Deliver() {
-  while (next_ < events_.size() && events_[next_].first <= clock) {
-    auto action = events_[next_].second;
+  while (next_ < events_.size() && events_[next_].at <= clock) {
+    auto action = events_[next_].action;
     next_++;
     action();
   }
 }
 
 void TimelineBackend::wait(uint64_t until) {
-  uint64_t last = events_.empty() ? 0 : events_.back().first;
+  uint64_t last = events_.empty() ? 0 : events_.back().at;
   if (next_ >= events_.size() && clock > last + 5000) throw platform::ExitRequest{99};
   Turn();
   clock = WaitEnd(clock, until);
@@ -327,7 +355,7 @@ DirOutsideTmp::~DirOutsideTmp() {
 void SnapForLook(const std::string& name) {
   const char* dir = std::getenv("VEXDRAL_TEST_SNAPS");
   if (dir == nullptr || *dir == '\0') return;
-  platform::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
+  backends::write_png_indexed(std::string(dir) + "/" + name + ".png", platform::framebuffer(),
                               platform::kScreenWidth, platform::kScreenHeight, nullptr);
 }
 
@@ -398,6 +426,9 @@ void HomeDriveTest::SetUp() {
 void HomeDriveTest::TearDown() { FreshMachine(); }
 
 void SystemTest::FreshSystem() {
+  if (backend_ != nullptr) {
+    EXPECT_EQ(backend_->NotRun(), "") << "every action a test schedules runs";
+  }
   DestroyGlobals();  // of an earlier start; nothing when there is none
   backend_ = FreshMachineOn<TimelineBackend>();
   BuildGlobals();
@@ -407,6 +438,9 @@ void SystemTest::FreshSystem() {
 }
 
 void SystemTest::TearDown() {
+  if (backend_ != nullptr) {
+    EXPECT_EQ(backend_->NotRun(), "") << "every action a test schedules runs";
+  }
   DestroyGlobals();
   FreshMachine();
   platform::set_backend(nullptr);

@@ -73,10 +73,22 @@ class IdleHookBackend : public platform::Backend {
 
 // Input at fixed virtual times: each action runs when the clock reaches it.
 // A wait that finds nothing left to deliver for 5 s of virtual time ends the
-// run (ExitRequest with status 99), so a test never hangs.
+// run (ExitRequest with status 99), so a test never hangs. Every action a
+// test schedules is meant to run: SystemTest checks at its end that each
+// did, and a test whose actions see something for it checks NotRun() before
+// it looks at what they saw.
 class TimelineBackend : public QuietBackend {
  public:
   void At(uint64_t t, std::function<void()> action);
+  // "" when every action scheduled so far has run (the release of a click
+  // aside: the system may act on the press and not wait for it); else how
+  // many have not and when the first of them is due.
+  std::string NotRun() const;
+  // Forgets the actions that have not run, so that none reaches a later
+  // step: for a step that may or may not wait for input (a dialog that opens
+  // only in some cases). The releases of clicks still come. Returns how many
+  // were forgotten.
+  size_t DropPending();
   // An action at the n-th time from now (1: the next) that a poll which
   // found nothing hands the backend its turn (a pump or a wait), whatever
   // the clock: input that comes between two looks of the system.
@@ -103,7 +115,13 @@ class TimelineBackend : public QuietBackend {
  private:
   void Deliver();
   void Turn();
-  std::vector<std::pair<uint64_t, std::function<void()>>> events_;
+  struct Event {
+    uint64_t at;
+    std::function<void()> action;
+    bool must_run;  // false for the release of a click: the system may act on the press alone
+  };
+  void Schedule(uint64_t t, std::function<void()> action, bool must_run);
+  std::vector<Event> events_;
   size_t next_ = 0;
   uint64_t step_ = 0;
   uint64_t turns_ = 0;

@@ -173,6 +173,7 @@ TEST_F(TextEntryTest, TheLongestFieldTakesSixtyFiveCharacters) {
   char out[66];
   EXPECT_EQ(Entry(65, 3, out), 0);
   EXPECT_EQ(std::string(out), text);
+  EXPECT_EQ(backend_->DropPending(), 1u) << "the 66th character is not taken";
 }
 
 TEST_F(TextEntryTest, AFieldWithoutRoomTakesNothing) {
@@ -180,6 +181,7 @@ TEST_F(TextEntryTest, AFieldWithoutRoomTakesNothing) {
   char out[4] = "x";
   EXPECT_EQ(Entry(0, 1, out), 2);
   EXPECT_STREQ(out, "");
+  EXPECT_EQ(backend_->DropPending(), 1u) << "the key is not read";
 }
 
 TEST_F(TextEntryTest, CharactersAreEchoedAndErasedInPlace) {

@@ -62,7 +62,7 @@ class UserScriptTest : public testsupport::SystemTest {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     std::string error;
-    EXPECT_TRUE(platform::read_png_indexed(snaps_ + "/" + name + ".png", &px, &w, &h, &error)) << error;
+    EXPECT_TRUE(backends::read_png_indexed(snaps_ + "/" + name + ".png", &px, &w, &h, &error)) << error;
     if (w != 640 || h != 480) px.assign(640 * 480, 0xff);
     return px;
   }

@@ -38,7 +38,7 @@ std::vector<uint8_t> LoadShot(const std::string& path) {
   std::vector<uint8_t> px;
   int w = 0, h = 0;
   std::string error;
-  EXPECT_TRUE(platform::read_png_indexed(path, &px, &w, &h, &error)) << error;
+  EXPECT_TRUE(backends::read_png_indexed(path, &px, &w, &h, &error)) << error;
   if (w != 640 || h != 480) px.assign(640 * 480, 0xff);
   return px;
 }

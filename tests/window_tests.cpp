@@ -264,7 +264,7 @@ struct Snapshot {
   bool Load(const std::string& path) {
     int w = 0, h = 0;
     std::string why;
-    return platform::read_png_indexed(path, &px, &w, &h, &why) && w == 640 && h == 480;
+    return backends::read_png_indexed(path, &px, &w, &h, &why) && w == 640 && h == 480;
   }
 };
 
@@ -329,7 +329,7 @@ std::vector<uint32_t> TextScreenPicture(const std::string& text, const std::stri
   const std::string line = (col != 0 ? "\n" : "") + prompt;
   platform::textscreen_write(line.data(), line.size());
   std::vector<uint32_t> rgb(640 * 480);
-  platform::compose_rgb(rgb.data());
+  backends::compose_rgb(rgb.data());
   platform::textscreen_clear();
   return rgb;
 }

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = std::string(argv[1]) + "/vexdral-" + argv[i] + ".png";
     std::string why;
-    if (!platform::write_png_indexed(path, platform::draw_icon(size).data(), size, size, &why,
+    if (!backends::write_png_indexed(path, backends::draw_icon(size).data(), size, size, &why,
                                      true)) {
       std::fprintf(stderr, "icongen: %s\n", why.c_str());
       return 1;
