@@ -159,3 +159,10 @@ if [ -x "$B/render_cycle_bench" ] && command -v povray >/dev/null; then
   echo "the cycle against POV-Ray directly (render_cycle_bench):"
   "$B/render_cycle_bench" 2>/dev/null | grep -E "renders through the cycle" | sed 's/^/  /'
 fi
+# The cluster's figures, on the local cluster of the tests (root, Slurm and
+# munge installed); printed, not judged.
+if [ -x "$B/cluster_bench" ] && [ "$(id -u)" = 0 ] && command -v slurmctld >/dev/null &&
+  command -v povray >/dev/null; then
+  echo "a local Slurm cluster of three nodes (cluster_bench):"
+  "$B/cluster_bench" | sed 's/^/  /'
+fi

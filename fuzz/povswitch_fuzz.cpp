@@ -79,6 +79,7 @@ bool Taken(const std::string& arg) {
   if (after("+MV", &rest)) return Decimal(rest);
   if (after("+A0", &rest)) return Decimal(rest);
   if (after("+I", &rest) || after("+O", &rest) || after("+L", &rest)) return PathArgument(rest);
+  if (after("+WT", &rest)) return Digits(rest);
   if (after("+W", &rest) || after("+H", &rest) || after("+Q", &rest) || after("+R", &rest)) {
     return Digits(rest);
   }

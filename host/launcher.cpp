@@ -18,11 +18,13 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "backends/headless.h"
+#include "host/cluster.h"
 #include "host/home.h"
 #include "host/home_files.h"
 #include "host/textscreen_file.h"
 #include "host/povray.h"
 #include "host/programs.h"
+#include "host/render.h"
 #include "backends/sdl_backend.h"
 #include "shell/entry.h"
 
@@ -52,6 +54,11 @@ struct Options {
   std::string script;
   std::string home;
   int scale = -1;  // -1: as the window was left last time
+  std::string render;       // --render FILE.DEF
+  std::string render_task;  // --render-task LIST (a cluster task)
+  std::string probe;        // --cluster-probe FILE (a cluster's probe job)
+  ClusterChoice cluster = ClusterChoice::kSetting;
+  bool cluster_given = false;
 };
 
 int usage_error(const std::string& what) {
@@ -119,10 +126,34 @@ bool parse(int argc, char** argv, Options* o, std::string* what) {
         return false;
       }
       o->scale = static_cast<int>(n);
+    } else if (arg == "--render" || arg == "--render-task" || arg == "--cluster-probe") {
+      if (!take()) return false;
+      if (value.empty()) {
+        *what = arg + " needs a file name";
+        return false;
+      }
+      (arg == "--render" ? o->render : arg == "--render-task" ? o->render_task : o->probe) = value;
+    } else if (arg == "--cluster" || arg == "--no-cluster") {
+      if (!no_value()) return false;
+      if (o->cluster_given) {
+        *what = "--cluster and --no-cluster go alone, once";
+        return false;
+      }
+      o->cluster_given = true;
+      o->cluster = arg == "--cluster" ? ClusterChoice::kForce : ClusterChoice::kOff;
     } else {
       *what = "unknown option '" + arg + "'";
       return false;
     }
+  }
+  const int entries = !o->render.empty() + !o->render_task.empty() + !o->probe.empty();
+  if (!o->help && entries > 1) {
+    *what = "--render, --render-task and --cluster-probe go alone";
+    return false;
+  }
+  if (!o->help && entries == 1 && (o->headless || o->scale >= 0 || o->cluster_given)) {
+    *what = "--render renders one option file here: it takes only --home";
+    return false;
   }
   if (!o->help && o->headless && o->script.empty()) {
     *what = "--headless needs --script FILE";
@@ -141,7 +172,8 @@ HomeBatchHost::HomeBatchHost(const std::string& home)
     : screen_file_(home.empty() ? std::string() : home + "/textscreen"),
       povray_ini_(home.empty() ? std::string() : home + "/povray.ini"),
       render_dir_(home.empty() ? std::string() : home + "/render"),
-      start_file_(home.empty() ? std::string() : home + "/start") {}
+      start_file_(home.empty() ? std::string() : home + "/start"),
+      home_(home) {}
 
 bool HomeBatchHost::ReadBatch(const std::string& path, std::vector<std::string>* lines) {
   std::FILE* f = dos_fopen(path.c_str(), "r");
@@ -200,7 +232,16 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
       r.end_cycle = r.status != 0;
       break;
     case ProgramCall::kPovRay:
-      r.status = run_povray(call.args, PovrayRun{povray_ini_, "povray", render_dir_});
+      if (!call.runs.empty()) {
+        ClusterContext context;
+        context.home = home_;
+        context.setting = cluster_.setting;
+        const ClusterOutcome out = cluster_render(call.runs, context);
+        r.status = out.status;
+        r.end_cycle = out.end_cycle;
+        break;
+      }
+      r.status = run_povray(call.args, PovrayRun{povray_ini_, "povray", render_dir_, picture_to_});
       break;
     case ProgramCall::kEditor:
       r.status = run_editor(call.args);
@@ -209,8 +250,9 @@ ProgramResult HomeBatchHost::Run(const ProgramCall& call) {
       r.status = run_host_program(call.path, call.args);
       break;
   }
-  // The window was closed while the program ran: the user leaves.
-  if (call.kind != ProgramCall::kSystem && take_close_request()) {
+  // The window was closed while the program ran (or a cluster job was
+  // cancelled for VEXDRAL to end): the user leaves.
+  if (call.kind != ProgramCall::kSystem && (take_close_request() || r.end_cycle)) {
     r.end_cycle = true;
   } else if (program_failed(call.kind, r.status)) {
     // The runners have said why it failed: someone at the window reads it
@@ -248,6 +290,15 @@ void HomeBatchHost::Say(const std::string& line) {
   if (!batch_error(line)) return;
   SaveScreen();
   if (interactive() && HoldTextScreen(kGoOnPrompt) == TextScreenAnswer::kClosed) closed_ = true;
+}
+
+bool HomeBatchHost::GathersPovRay() {
+  cluster_ = cluster_use(home_, cluster_choice_);
+  if (!cluster_.problem.empty()) {
+    say_line("vexdral: " + cluster_.problem);
+    say_line("vexdral: the cluster setting is not used: POV-Ray renders on this machine.");
+  }
+  return cluster_.use;
 }
 
 bool HomeBatchHost::IsSystemBatch(const std::string& path) {
@@ -315,8 +366,9 @@ int start_failed(const std::string& reason, bool headless, const backends::Windo
 }  // namespace
 
 std::string launcher_usage() {
-  return "usage: vexdral [--home DIR] [--scale N]\n"
-         "       vexdral --headless --script FILE [--home DIR]\n"
+  return "usage: vexdral [--home DIR] [--scale N] [--cluster | --no-cluster]\n"
+         "       vexdral --headless --script FILE [--home DIR] [--cluster | --no-cluster]\n"
+         "       vexdral --render FILE.DEF [--home DIR]\n"
          "\n"
          "Runs VEXDRAL, the front-end for POV-Ray, as its START.BAT does: the system,\n"
          "then what it launches through E.BAT (POV-Ray, the editor, other programs),\n"
@@ -332,10 +384,18 @@ std::string launcher_usage() {
          "                     move X Y, click X Y, rclick X Y, dclick X Y,\n"
          "                     drag X1 Y1 X2 Y2, key NAME, type TEXT, wait MS,\n"
          "                     snap FILE.png; '#' starts a comment line\n"
+         "  --cluster        render on the Slurm cluster of the home's file 'cluster' for\n"
+         "                   this run (without the file: with its defaults)\n"
+         "  --no-cluster     render on this machine, whatever the file 'cluster' says\n"
+         "  --render FILE.DEF  render one option file (a full DOS path such as\n"
+         "                   C:\\POV\\SCENE.DEF, or a host path) exactly as RUN POV does,\n"
+         "                   with no window; exit status 0 only when the picture is in\n"
+         "                   place. It runs beside a VEXDRAL on the same home\n"
          "  --help           this text\n"
          "  --version        the version of VEXDRAL\n"
          "\n"
-         "One VEXDRAL runs on a home at a time.\n"
+         "One VEXDRAL runs on a home at a time (--render is not counted). Tasks on a\n"
+         "cluster run 'vexdral --render-task LIST' and 'vexdral --cluster-probe FILE'.\n"
          "\n"
          "Exit status: the system's own; 1 when the home cannot be prepared, another\n"
          "VEXDRAL is running on it, or its batch files only hand over to each other,\n"
@@ -355,6 +415,12 @@ int launcher_run(int argc, char** argv) {
     std::printf("vexdral %s\n", VEXDRAL_VERSION);
     return 0;
   }
+
+  // A render beside the system, or a cluster's task: no window, no lock.
+  const std::string home_dir = o.home.empty() ? default_home() : o.home;
+  if (!o.render.empty()) return render_option_file(home_dir, o.render);
+  if (!o.render_task.empty()) return render_task_main(o.render_task, home_dir);
+  if (!o.probe.empty()) return cluster_probe_main(o.probe);
 
   std::unique_ptr<Backend> chosen;
   if (o.headless) {
@@ -400,6 +466,7 @@ int launcher_run(int argc, char** argv) {
   set_backend(std::move(chosen));
   // The text screen as the last program left it, also in an earlier run.
   HomeBatchHost host(home);
+  host.SetClusterChoice(o.cluster);
   host::textscreen_load(host.screen_file());
   for (const std::string& note : notes) say_line("vexdral: " + note);
   const int status = run_cycle(host);

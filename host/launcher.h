@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cluster_setting.h"
 #include "platform/batch.h"
 #include "platform/console.h"
 
@@ -51,6 +52,23 @@ class HomeBatchHost : public platform::BatchHost {
   // The E.BAT beside the START.BAT the system wrote last (C:\VEXDRAL\E.BAT
   // before there is one).
   bool IsSystemBatch(const std::string& path) override;
+  // With the home's cluster setting in use, a run of POVRAY.EXE lines goes
+  // to the cluster as one job; a bad setting is said, and renders run here.
+  bool GathersPovRay() override;
+
+  // --cluster, --no-cluster.
+  void SetClusterChoice(ClusterChoice choice) { cluster_choice_ = choice; }
+  // A render beside the system (vexdral --render): its text screen is not
+  // kept in the home.
+  void KeepNoScreen() { screen_file_.clear(); }
+  // A render of a cluster's task: POV-Ray's renders get a directory of their
+  // own (no other task's render, on another node, shares it), and with
+  // `picture_to` the picture goes to that host path instead of where the form
+  // says (a band of a picture).
+  void RenderAside(const std::string& render_dir, const std::string& picture_to) {
+    render_dir_ = render_dir;
+    picture_to_ = picture_to;
+  }
 
   void SaveScreen();
   // Keeps the text screen up with `prompt` until the person at the window
@@ -72,6 +90,10 @@ class HomeBatchHost : public platform::BatchHost {
   std::string render_dir_;  // POV-Ray's working directory
   std::string start_file_;
   int system_status_ = 0;
+  std::string home_;
+  std::string picture_to_;
+  ClusterChoice cluster_choice_ = ClusterChoice::kSetting;
+  ClusterUse cluster_;  // as GathersPovRay found it
   bool closed_ = false;  // the window was closed while the text screen was held
 };
 

@@ -198,6 +198,7 @@ const std::vector<PovSwitch>& pov_switch_table() {
       {'-', "F", V::kNone, A::kNoPicture, ""},
       {'+', "O", V::kPath, A::kOutput, ""},
       {'+', "W", V::kWhole, A::kWidth, ""},
+      {'+', "WT", V::kWhole, A::kPass, ""},
       {'+', "H", V::kWhole, A::kHeight, ""},
       {'-', "D", V::kNone, A::kDisplayOff, ""},
       {'+', "D", V::kDisplayCodes, A::kDisplay, "no window to show the render in"},
@@ -887,24 +888,34 @@ void pov_remove_stale_runs(const std::string& render_dir) {
   closedir(d);
 }
 
-int run_povray(const std::string& args, const PovrayRun& run) {
-  // The switches: those of each option file named, and those on the line.
-  std::vector<std::string> switches;
+bool pov_line_switches(const std::string& args, std::vector<std::string>* switches,
+                       std::string* unopened) {
   for (const std::string& word : split_words(args)) {
     if (word[0] == '+' || word[0] == '-') {
-      switches.push_back(word);
+      switches->push_back(word);
       continue;
     }
     std::FILE* f = dos_fopen(word.c_str(), "r");
     if (!f) {
-      say_line(std::string(kSaid) + "cannot open the option file " + word + ".");
-      return 1;
+      *unopened = word;
+      return false;
     }
     std::string text;
     char buf[4096];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     std::fclose(f);
-    for (std::string& s : pov_option_words(text)) switches.push_back(std::move(s));
+    for (std::string& s : pov_option_words(text)) switches->push_back(std::move(s));
+  }
+  return true;
+}
+
+int run_povray(const std::string& args, const PovrayRun& run) {
+  // The switches: those of each option file named, and those on the line.
+  std::vector<std::string> switches;
+  std::string unopened;
+  if (!pov_line_switches(args, &switches, &unopened)) {
+    say_line(std::string(kSaid) + "cannot open the option file " + unopened + ".");
+    return 1;
   }
 
   const std::string program = find_program(run.program);
@@ -952,7 +963,20 @@ int run_povray(const std::string& args, const PovrayRun& run) {
   // the time the render ends.
   PictureDestination dest;
   const bool has_picture = !t.picture.empty();
-  if (has_picture) {
+  if (has_picture && !run.picture_to.empty()) {
+    // A band of a picture a cluster renders in parts: into its job's
+    // directory, not where the form says.
+    t.picture = run.picture_to;
+    dest.root = common::parent_directory(run.picture_to);
+    dest.name = run.picture_to.substr(dest.root.size() + (dest.root == "/" ? 0 : 1));
+    dest.dir = open(dest.root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    dest.root = resolved(dest.root);
+    if (dest.dir < 0) {
+      say_line(std::string(kSaid) + "the directory of " + run.picture_to + " cannot be opened (" +
+               std::strerror(errno) + "); nothing is rendered.");
+      return 1;
+    }
+  } else if (has_picture) {
     dest.dir = dos_open_write_dir(t.picture_dos.c_str(), &dest.name);
     const char letter = t.picture_dos.size() >= 2 && t.picture_dos[1] == ':'
                             ? t.picture_dos[0]

@@ -144,7 +144,17 @@ struct PovrayRun {
   // it for its picture in the making and POV-Ray's temporary files, removed
   // when it ends; the state file of an aborted render waits there for +C.
   std::string render_dir;
+  // Not empty: the picture goes here (a host path, its directory opened
+  // without following a link) instead of where the form says: a band of a
+  // picture that a cluster renders in parts.
+  std::string picture_to;
 };
+
+// The switches of "POVRAY.EXE ARGS": those of each option file named (a DOS
+// path) and those on the line, in order. false, with the option file in
+// *unopened, when one cannot be opened.
+bool pov_line_switches(const std::string& args, std::vector<std::string>* switches,
+                       std::string* unopened);
 
 // "POVRAY.EXE ARGS" in the current DOS directory, which is POV-Ray's working
 // directory: ARGS are option files (DOS paths) and switches. POV-Ray runs in

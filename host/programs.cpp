@@ -81,14 +81,16 @@ struct Stream {
 };
 
 // Passes output on: to our own stream as it is, and filtered into the text
-// screen and, line by line, to on_line.
+// screen (unless it is quiet) and, line by line, to on_line.
 void pass(Stream& s, const ChildRun& run, const char* data, std::size_t n) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // A terminal that is gone takes nothing; the text screen still gets it all.
-  common::write_all(s.pass_to, data, n);
   const std::string text = s.filter.feed(data, n);
-  textscreen_write(text.data(), text.size());
+  if (!run.quiet) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // A terminal that is gone takes nothing; the text screen still gets it all.
+    common::write_all(s.pass_to, data, n);
+    textscreen_write(text.data(), text.size());
+  }
   if (run.on_line) {
     for (char c : text) {
       if (c == '\n') {

@@ -50,6 +50,9 @@ struct ChildRun {
   // on to ours as they come and, filtered, written into the text screen.
   // false: the child shares our terminal (standard input and output).
   bool capture = true;
+  // true (with capture): the output goes to on_line alone, neither to our
+  // streams nor to the text screen (a tool whose answer is read, not shown).
+  bool quiet = false;
   // true: a key typed into the window interrupts the child (SIGINT, as a
   // Ctrl-C would). Otherwise keys typed while it runs are dropped.
   bool keys_interrupt = false;

@@ -178,12 +178,30 @@ class Processor {
                                          : ProgramCall::kHost;
       call.path = path;
       call.args = args;
+      if (call.kind == ProgramCall::kPovRay && host_.GathersPovRay()) GatherPovRay(word, &call);
       return Start(call);
     }
     const std::string up = upper(word);
     if (up == "EDIT" || up == "EDIT.COM" || up == "EDIT.EXE") return Start(EditorCall(args));
     host_.Say("Bad command or file name: " + word);
     return true;
+  }
+
+  // The POV-Ray lines right after this one, named by the same word, join
+  // its call.
+  void GatherPovRay(const std::string& word, ProgramCall* call) {
+    call->runs = {call->args};
+    while (next_ < lines_.size() && lines_[next_].find('\x1a') == std::string::npos) {
+      std::string line = trim_left(lines_[next_]);
+      const bool quiet = !line.empty() && line[0] == '@';
+      if (quiet) line = trim_left(line.substr(1));
+      std::size_t end = 0;
+      while (end < line.size() && !blank(line[end]) && line[end] != '/') ++end;
+      if (upper(line.substr(0, end)) != upper(word)) break;
+      ++next_;
+      if (echo_ && !quiet) host_.Say(current_dir() + ">" + line);
+      call->runs.push_back(trim_left(line.substr(end)));
+    }
   }
 
   static ProgramCall EditorCall(const std::string& args) {

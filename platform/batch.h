@@ -21,6 +21,8 @@
 //                            after a cd into the scene's directory).
 // A program that cannot be found is reported ("Bad command or file name: "
 // and its name) and the batch goes on. An empty line, or a line of blanks, does nothing.
+// A host that renders POV-Ray lines together (on a cluster) gets the
+// POVRAY.EXE lines that follow one another in one call.
 //
 // The batch processor reads its files and runs its programs through a
 // BatchHost, so that it can be driven from a table of lines; drives and
@@ -38,6 +40,9 @@ struct ProgramCall {
   Kind kind = kHost;
   std::string path;  // the program file as found ("POVRAY.EXE", "C:\X\Y.EXE"); empty for the editor
   std::string args;  // the rest of the line, leading blanks removed
+  // POV-Ray lines one after another, for a host that takes them together
+  // (BatchHost::GathersPovRay): the rest of each line, this one's first.
+  std::vector<std::string> runs;
 };
 
 struct ProgramResult {
@@ -58,6 +63,9 @@ class BatchHost {
   virtual void Say(const std::string& line) = 0;
   // Whether the batch file at a DOS path is the system's own E.BAT.
   virtual bool IsSystemBatch(const std::string& /*path*/) { return false; }
+  // Asked at a POVRAY.EXE line: yes, and the POVRAY.EXE lines that follow it
+  // at once (named by the same word) come in one call with it.
+  virtual bool GathersPovRay() { return false; }
 };
 
 // A batch chain that hands control from file to file this many times without

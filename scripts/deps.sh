@@ -18,14 +18,16 @@ run_packages=(
 )
 
 # Testing: GoogleTest and Google Benchmark, the window tests' X server and
-# tools, the manual page viewer, the package tools and checkers, and clang
-# for the libFuzzer build of the fuzz targets.
+# tools, the manual page viewer, the package tools and checkers, clang for
+# the libFuzzer build of the fuzz targets, and munge and Slurm for the local
+# cluster the cluster tests and benchmark start.
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-xkb-utils x11-apps x11-utils openbox
   man-db dpkg-dev
   lintian appstream desktop-file-utils
   clang libclang-rt-dev
+  munge slurmctld slurmd slurm-client
 )
 
 case $set_name in

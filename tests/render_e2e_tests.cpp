@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "backends/png.h"
+#include "host/home.h"
 #include "host/povray.h"
 #include "host/programs.h"
 #include "host/sandbox.h"
@@ -39,8 +40,6 @@ using testsupport::WindowListing;
 using testsupport::WriteFile;
 
 bool PovRayInstalled() { return !host::find_program("povray").empty(); }
-
-
 
 // The region (l, t)-(r, b) of a 640-wide picture.
 std::vector<uint8_t> Region(const std::vector<uint8_t>& px, int l, int t, int r, int b) {
@@ -253,7 +252,6 @@ TEST_F(ProgramCycleTest, TheBatchRunnerRendersItsListInOrderAndTheSystemComesBac
 
 // --- A scene pack that writes where it may not. ---
 
-
 // A home outside /tmp and outside the user's home, and a user whose POV-Ray
 // file-access policy is restricted, as Debian's: nothing of the home is
 // readable to POV-Ray but what VEXDRAL's sandbox of a render lets it read.
@@ -362,8 +360,102 @@ TEST_F(SandboxedRenderTest, APictureNamingADirectoryIsRefused) {
   EXPECT_EQ(said.find("Render Statistics"), std::string::npos) << said;
 }
 
-// --- A render chosen in the file window. ---
+// --- vexdral --render: one option file, no window, a status to rely on. ---
 
+// `vexdral --render` as a script runs it, with the user's policy.
+class RenderCommandTest : public PolicyRenderTest {
+ protected:
+  int Render(const std::vector<std::string>& more) {
+    testsupport::EnvAs home("HOME", user_.c_str());
+    std::vector<std::string> args = {VEXDRAL_BINARY, "--render"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunQuietly(args, tmp_.file("out"), tmp_.file("err"));
+  }
+  std::string Said() const { return ReadFile(tmp_.file("out")) + ReadFile(tmp_.file("err")); }
+  void Def(const std::string& name, const std::string& scene, const std::string& output) {
+    WriteFile(Pov() + name + ".DEF", " +MV2.0 +IC:\\POV\\SCENES\\" + scene + " +FT +O" + output +
+                                         " +W24 +H18 -V -D -C -P -X +Q9 -A  \r\n" + TwoBlankLines(10));
+  }
+  std::string Pov() const { return home_ + "/drive_c/POV/"; }
+};
+
+TEST_F(RenderCommandTest, ThePictureIsInPlaceWithStatusZeroBesideARunningVexdral) {
+  Def("RND", "SPHERE.POV", "RND.TGA");
+  // A VEXDRAL runs on the home meanwhile; its text screen stays its own.
+  host::HomeLock lock;
+  bool busy = false;
+  std::string error;
+  ASSERT_TRUE(lock.take(home_, &busy, &error)) << error;
+  const std::string screen = ReadFile(home_ + "/textscreen");
+  ASSERT_EQ(Render({"C:\\POV\\RND.DEF", "--home", home_}), 0) << Said();
+  EXPECT_EQ(TargaSize(ReadFile(Pov() + "RND.TGA")), std::make_pair(24, 18));
+  // POV-Ray's report on standard error.
+  EXPECT_NE(ReadFile(tmp_.file("err")).find("POV-Ray finished"), std::string::npos) << Said();
+  EXPECT_EQ(ReadFile(home_ + "/textscreen"), screen);
+  // Named by its host path, it renders anew.
+  fs::remove(Pov() + "RND.TGA");
+  ASSERT_EQ(Render({Pov() + "RND.DEF", "--home", home_}), 0) << Said();
+  EXPECT_EQ(TargaSize(ReadFile(Pov() + "RND.TGA")), std::make_pair(24, 18));
+}
+
+TEST_F(RenderCommandTest, WhatIsWrongIsSaidAndTheStatusIsNotZero) {
+  WriteFile(Pov() + "SCENES/BROKEN.POV", "sphere { <0, 1, 0>, \r\n");
+  Def("BROKEN", "BROKEN.POV", "BROKEN.TGA");
+  Def("INDIR", "SPHERE.POV", "C:\\");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{"C:\\POV\\NONE.DEF", "--home", home_}, 1, "vexdral --render: no option file C:\\POV\\NONE.DEF"},
+      {{"C:\\POV\\BROKEN.DEF", "--home", home_}, 1,
+       "vexdral --render: C:\\POV> POVRAY.EXE BROKEN.DEF: nothing is rendered (POV-Ray's exit status 1)"},
+      {{"C:\\POV\\INDIR.DEF", "--home", home_}, 1,
+       "POVRAY.EXE: the picture C:\\ names a directory, not a file; nothing is rendered."},
+      {{"C:\\POV\\RND.DEF", "--home", tmp_.file("nohome")}, 1,
+       "vexdral --render: the VEXDRAL home " + tmp_.file("nohome") + " has no mount table"},
+      {{"C:\\POV\\RND.DEF", "--headless"}, 2, "--render renders one option file here: it takes only --home"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Render(c.args), c.status) << c.args[0] << "\n" << Said();
+    EXPECT_NE(Said().find(c.said), std::string::npos) << c.args[0] << "\n" << Said();
+  }
+  EXPECT_FALSE(fs::exists(Pov() + "BROKEN.TGA"));
+}
+
+TEST_F(SandboxedRenderTest, VexdralRenderConfinesTheSceneAsRunPovDoes) {
+  const std::string pov = home_ + "/drive_c/POV/";
+  const std::string stolen = home_ + "/drive_c/VEXDRAL/STOLEN.TXT";  // no rule at all
+  WriteFile(pov + "SCENES/ESCAPE.POV", Write(stolen) + Picture());
+  WriteFile(pov + "SCENES/INSIDE.POV", Write("probe.txt") + Picture());
+  for (const char* scene : {"ESCAPE", "INSIDE"}) {
+    WriteFile(pov + scene + ".DEF", std::string(" +MV2.0 +IC:\\POV\\SCENES\\") + scene +
+                                        ".POV +FT +O" + scene + ".TGA +W16 +H12 -V -D -C -P -X -A  \r\n" +
+                                        TwoBlankLines(10));
+  }
+  testsupport::EnvAs home("HOME", user_.c_str());
+  EXPECT_EQ(RunQuietly({VEXDRAL_BINARY, "--render", "C:\\POV\\ESCAPE.DEF", "--home", home_},
+                       tmp_.file("out"), tmp_.file("err")),
+            1);
+  const std::string said = ReadFile(tmp_.file("out")) + ReadFile(tmp_.file("err"));
+  EXPECT_NE(said.find("POV-Ray ran under the file-access rules of " + user_ +
+                      "/.povray/3.7/povray.conf"),
+            std::string::npos)
+      << said;
+  EXPECT_FALSE(fs::exists(stolen));
+  EXPECT_FALSE(fs::exists(pov + "ESCAPE.TGA"));
+  // Where the policy lets it write (POV-Ray's directory, the option file's),
+  // it does, and the picture is in place.
+  EXPECT_EQ(RunQuietly({VEXDRAL_BINARY, "--render", "C:\\POV\\INSIDE.DEF", "--home", home_},
+                       tmp_.file("out"), tmp_.file("err")),
+            0)
+      << ReadFile(tmp_.file("err"));
+  EXPECT_EQ(ReadFile(pov + "probe.txt"), "escaped\n");
+  EXPECT_EQ(TargaSize(ReadFile(pov + "INSIDE.TGA")), std::make_pair(16, 12));
+}
+
+// --- A render chosen in the file window. ---
 
 // Where the file window draws an entry of its first page: "X Y" for a script.
 std::string EntryPlace(const std::vector<std::string>& listing, const std::string& entry) {
