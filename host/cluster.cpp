@@ -86,7 +86,6 @@ bool inside(const std::string& path, const std::string& dir) {
 volatile sig_atomic_t g_signal = 0;
 bool g_closed = false;
 void on_signal(int sig) { g_signal = sig; }
-void on_close() { g_closed = true; }
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // While a cluster run lasts: closing the window or a SIGTERM or SIGHUP
@@ -97,7 +96,7 @@ class Stopping {
   explicit Stopping(bool keys) : keys_(keys) {
     g_signal = 0;
     g_closed = false;
-    old_hook_ = set_quit_hook(on_close);
+    take_close_asked();  // a close before the run is not the job's
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
@@ -105,7 +104,6 @@ class Stopping {
   }
   ~Stopping() {
     for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &old_[i], nullptr);
-    set_quit_hook(old_hook_);
     discard_keys();
   }
   Stopping(const Stopping&) = delete;
@@ -114,7 +112,7 @@ class Stopping {
   bool keys() const { return keys_; }
   // What a tool's run tells, and the keys, the window and the signals now.
   void Look(const ToolAnswer* a = nullptr) {
-    if (a && a->closed) g_closed = true;
+    if ((a && a->closed) || take_close_asked()) g_closed = true;
     if (a && !a->closed && (a->interrupted || a->status == 128 + SIGINT)) interrupted_ = true;
     if (discard_keys() && keys_) interrupted_ = true;
     if (g_signal == SIGINT) interrupted_ = true;
@@ -134,7 +132,6 @@ class Stopping {
  private:
   bool keys_;
   bool interrupted_ = false;
-  QuitHook old_hook_ = nullptr;
   struct sigaction old_[3] = {};
 };
 
