@@ -521,6 +521,8 @@ ChildStatus run_child(const ChildRun& run) {
     nap();
   }
   restore_signals();
+  // A close that came with the child's last output is the child's too.
+  if (take_close_asked()) g_close_asked = true;
   // Nothing typed or clicked meanwhile reaches the system afterwards.
   discard_keys();
   mouse_discard_presses();
@@ -529,7 +531,7 @@ ChildStatus run_child(const ChildRun& run) {
 }
 
 bool take_close_request() {
-  const bool asked = g_close_asked || take_close_asked();
+  const bool asked = g_close_asked;
   g_close_asked = false;
   return asked;
 }
