@@ -269,25 +269,12 @@ TextScreenAnswer HomeBatchHost::HoldTextScreen(const std::string& prompt) {
   return wait_at_text_screen(prompt);
 }
 
-namespace {
+void HomeBatchHost::Say(const std::string& line) { say_line(line); }
 
-// What the batch processor says when a line of E.BAT cannot run: the
-// program is not there, its directory or drive is gone.
-bool batch_error(const std::string& line) {
-  for (const char* error : {"Bad command or file name", "Invalid directory",
-                            "Invalid drive specification", "Batch file missing"}) {
-    if (line.rfind(error, 0) == 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-void HomeBatchHost::Say(const std::string& line) {
+void HomeBatchHost::SayFailure(const std::string& line) {
   say_line(line);
   // A program that could not even be found failed too: held like one that
   // failed (a closed window ends the cycle at the next program).
-  if (!batch_error(line)) return;
   SaveScreen();
   if (interactive() && HoldTextScreen(kGoOnPrompt) == TextScreenAnswer::kClosed) closed_ = true;
 }

@@ -49,6 +49,7 @@ class HomeBatchHost : public platform::BatchHost {
   bool IsFile(const std::string& path) override;
   platform::ProgramResult Run(const platform::ProgramCall& call) override;
   void Say(const std::string& line) override;
+  void SayFailure(const std::string& line) override;
   // The E.BAT beside the START.BAT the system wrote last (C:\VEXDRAL\E.BAT
   // before there is one).
   bool IsSystemBatch(const std::string& path) override;

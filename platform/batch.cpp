@@ -71,7 +71,7 @@ class Processor {
   BatchOutcome RunFile(const std::string& path) {
     std::vector<std::string> lines;
     if (!host_.ReadBatch(path, &lines)) {
-      host_.Say("Batch file missing");
+      host_.SayFailure("Batch file missing");
       outcome_.end = BatchOutcome::kUnreadable;
       return outcome_;
     }
@@ -102,7 +102,7 @@ class Processor {
     if (bare.size() == 2 && bare[1] == ':' && std::isalpha(static_cast<unsigned char>(bare[0]))) {
       const int drive = std::toupper(static_cast<unsigned char>(bare[0])) - 'A';
       if (drive < kMaxDrives) setdisk(drive);
-      if (drive >= kMaxDrives || getdisk() != drive) host_.Say("Invalid drive specification");
+      if (drive >= kMaxDrives || getdisk() != drive) host_.SayFailure("Invalid drive specification");
       return true;
     }
     if (is_command(up, "CHDIR", " \t\\./")) {
@@ -142,13 +142,13 @@ class Processor {
       char dir[64];
       const int drive = std::toupper(static_cast<unsigned char>(arg[0])) - 'A' + 1;
       if (drive < 1 || drive > kMaxDrives || getcurdir(drive, dir) != 0) {
-        host_.Say("Invalid drive specification");
+        host_.SayFailure("Invalid drive specification");
         return;
       }
       host_.Say(upper(arg) + "\\" + dir);
       return;
     }
-    if (dos_chdir(arg.c_str()) != 0) host_.Say("Invalid directory");
+    if (dos_chdir(arg.c_str()) != 0) host_.SayFailure("Invalid directory");
   }
 
   bool Program(const std::string& line) {
@@ -183,7 +183,7 @@ class Processor {
     }
     const std::string up = upper(word);
     if (up == "EDIT" || up == "EDIT.COM" || up == "EDIT.EXE") return Start(EditorCall(args));
-    host_.Say("Bad command or file name: " + word);
+    host_.SayFailure("Bad command or file name: " + word);
     return true;
   }
 
@@ -232,7 +232,7 @@ class Processor {
     }
     std::vector<std::string> lines;
     if (!host_.ReadBatch(path, &lines)) {
-      host_.Say("Batch file missing");
+      host_.SayFailure("Batch file missing");
       outcome_.end = BatchOutcome::kUnreadable;
       return false;
     }

@@ -61,6 +61,9 @@ class BatchHost {
   virtual ProgramResult Run(const ProgramCall& call) = 0;
   // One line of output of the batch processor itself.
   virtual void Say(const std::string& line) = 0;
+  // A line the batch processor could not carry out (a program or batch file
+  // not found, a directory or drive that is not there), said as Say says it.
+  virtual void SayFailure(const std::string& line) { Say(line); }
   // Whether the batch file at a DOS path is the system's own E.BAT.
   virtual bool IsSystemBatch(const std::string& /*path*/) { return false; }
   // Asked at a POVRAY.EXE line: yes, and the POVRAY.EXE lines that follow it
