@@ -102,6 +102,7 @@ struct Resolved {
   std::vector<std::string> dos;
   bool exists = true;  // false: the last part is missing and kept as given
   bool directory = true;
+  bool climbed = false;  // a ".." tried to go above the drive's root
 };
 
 // Resolves a DOS path. With allow_missing_last, a last part that does not
@@ -141,7 +142,9 @@ bool resolve(const char* path, bool allow_missing_last, Resolved* out) {
     r.exists = true;
     if (part == ".") continue;
     if (part == "..") {
-      if (!r.host.empty()) {
+      if (r.host.empty()) {
+        r.climbed = true;  // DOS stays at the root, where the writer did not mean
+      } else {
         r.host.pop_back();
         r.dos.pop_back();
       }
@@ -413,6 +416,16 @@ std::string dos_host_path(const char* path) {
   Resolved r;
   if (!path || !*path || !resolve(path, true, &r)) return "";
   return host_of(dos.drives[r.drive], r.host);
+}
+
+std::string dos_existing_host_path(const char* path) {
+  Resolved r;
+  if (!path || !*path || !resolve(path, true, &r) || r.climbed) return "";
+  const Drive& drive = dos.drives[r.drive];
+  const std::string host = host_of(drive, r.host);
+  const std::string real = dosfs::real_path(host);
+  const std::string root = dosfs::real_path(drive.root);
+  return !real.empty() && common::path_within(real, root) ? host : "";
 }
 
 namespace {

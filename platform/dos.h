@@ -100,6 +100,12 @@ std::vector<DosName> dos_names(const std::string& host_dir);
 // part is kept as given (to create a file). Empty when a middle part is missing
 // or the drive is not mounted.
 std::string dos_host_path(const char* path);
+// The host path of a DOS path that names an existing file or directory and,
+// links resolved, stays inside its drive's mount (a program given it may
+// write there). "" when it names nothing, leads out of the mount through a
+// link, or climbs with ".." above its drive's root (DOS would stop there, at
+// a place the writer did not mean).
+std::string dos_existing_host_path(const char* path);
 // The DOS path of a host path inside one of the mounts ("" when outside).
 std::string dos_path_of_host(const std::string& host);
 // The host path that a write of a DOS path goes to. Reads follow links

@@ -3,12 +3,15 @@
 // system; and where the editor opens when there is no terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,7 +91,7 @@ class ProgramTest : public ::testing::Test {
 
 // A child that says when an interrupt reached it, and ends with status 7.
 const char* const kInterruptible =
-    "trap 'echo interrupted; exit 7' INT\n"
+    "trap 'echo interrupted; kill $! 2>/dev/null; exit 7' INT\n"
     "echo ready\n"
     "sleep 20 & wait\n";
 
@@ -168,6 +171,36 @@ TEST_F(ProgramTest, AProgramThatIgnoresTheTerminationTooIsKilledAfterItsGrace) {
   EXPECT_EQ(st.signal, SIGKILL);
   EXPECT_TRUE(st.interrupted);
   EXPECT_TRUE(st.closed);
+}
+
+// The descriptors this process has open.
+int OpenDescriptors() {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) n += e.path().filename() != ".";
+  return n;
+}
+
+TEST_F(ProgramTest, ARunLeftByAnExceptionGivesBackWhatItHeld) {
+  struct sigaction before = {};
+  sigaction(SIGINT, nullptr, &before);
+  const int descriptors = OpenDescriptors();
+  const std::string pid_file = home_.file("TOOLS/child.pid");
+  host::ChildRun run = Child("echo $$ > '" + pid_file + "'\necho ready\nexec sleep 20\n");
+  run.on_line = [](const std::string& line) {
+    if (line == "ready") throw std::runtime_error("the reader gave up");
+  };
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(host::run_child(run), std::runtime_error);
+  ::testing::internal::GetCapturedStdout();
+  // The child is gone, reaped (no zombie left), its pipes closed, and an
+  // interrupt from the terminal is ours again.
+  const pid_t child = static_cast<pid_t>(std::stol(ReadFile(pid_file)));
+  EXPECT_EQ(kill(child, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  struct sigaction after = {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST_F(ProgramTest, ClosingTheWindowDuringAProgramEndsTheCycleAfterIt) {
@@ -414,16 +447,23 @@ class PovAbortTest : public ProgramTest {
     ProgramTest::SetUp();
     ASSERT_EQ(platform::dos_mkdir("C:\\POV"), 0);
     ASSERT_EQ(platform::dos_chdir("C:\\POV"), 0);
-    // A scene slow enough to be interrupted.
+    WriteScene(9);
+  }
+  // A scene slow enough to be interrupted: the more lights in its area light
+  // (n x n), the slower.
+  void WriteScene(int n) {
+    const std::string lights = std::to_string(n) + ", " + std::to_string(n);
     WriteFile(home_.file("POV/SLOW.POV"),
               "#version 3.7;\r\n"
               "camera { location <0, 1, -4> look_at <0, 0.5, 0> }\r\n"
-              "light_source { <4, 6, -4> color rgb 1 area_light x, z, 9, 9 }\r\n"
+              "light_source { <4, 6, -4> color rgb 1 area_light x, z, " + lights + " }\r\n"
               "sphere { <0, 1, 0>, 1 pigment { rgb <1, 0.2, 0.2> } finish { reflection 0.3 } }\r\n"
               "plane { y, 0 pigment { checker rgb 1 rgb 0 } }\r\n");
   }
-  // Renders with the option line; the key goes in once POV-Ray has started
-  // rendering.
+  // Renders with the option line; the key goes in once POV-Ray's render
+  // threads are at work (it tells the first pixels done). A cancel asked
+  // for at the very start of the render, before the threads run, is lost
+  // by POV-Ray itself: the render then runs to its end.
   int Render(const std::string& options) {
     WriteFile(home_.file("POV/SLOW.DEF"), " " + options + " \r\n");
     backend_->on_pump = [this](int) {
@@ -443,7 +483,7 @@ class PovAbortTest : public ProgramTest {
   }
   static bool Started() {
     for (const std::string& l : platform::textscreen_lines()) {
-      if (l.find("[Rendering") != std::string::npos) return true;
+      if (l.find("Rendered ") != std::string::npos) return true;
     }
     return false;
   }
@@ -452,7 +492,10 @@ class PovAbortTest : public ProgramTest {
 };
 
 TEST_F(PovAbortTest, AKeyAbortsARenderWithPlusX) {
-  EXPECT_EQ(Render("+ISLOW.POV +FT +OPIC.TGA +W320 +H240 -D -P +X"), 2) << said_ << report_;
+  // POV-Ray tells its first pixels some 200 ms into the render: the whole
+  // render must take longer than that on a machine of many cores.
+  WriteScene(24);
+  EXPECT_EQ(Render("+ISLOW.POV +FT +OPIC.TGA +W640 +H480 -D -P +X"), 2) << said_ << report_;
   EXPECT_TRUE(keyed_);
   EXPECT_NE(report_.find("Render cancelled by user"), std::string::npos) << report_;
   EXPECT_NE(said_.find("POV-Ray was aborted (exit status 2)."), std::string::npos) << said_;
