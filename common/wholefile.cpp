@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace common {
@@ -48,6 +49,19 @@ std::string parent_directory(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+std::string real_path(const std::string& path) {
+  char* real = path.empty() ? nullptr : ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return "";
+  std::string s = real;
+  std::free(real);
+  return s;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool write_all(int fd, const void* data, std::size_t length) {

@@ -109,6 +109,13 @@ bool write_all(int fd, const void* data, std::size_t length);
 // The directory part of a host path ("/" for "/x", "." for "x").
 std::string parent_directory(const std::string& path);
 
+// A host path with every link, "." and ".." resolved; "" when it names
+// nothing (or cannot be resolved).
+std::string real_path(const std::string& path);
+
+// Whether a host path names a directory (links followed).
+bool is_directory(const std::string& path);
+
 // "dir" + "/" + "name", without doubling the slash of the root.
 std::string join_path(const std::string& dir, const std::string& name);
 

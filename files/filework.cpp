@@ -130,13 +130,7 @@ bool ReadBytes(const char* Dir, const char* Name, std::string* Bytes) {
   Bytes->clear();
   SavedDir back;
   if (!GoTo(Dir)) return false;
-  std::FILE* f = dos_fopen(Name, "rb");
-  if (f == nullptr) return false;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) Bytes->append(buf, n);
-  const bool read = std::ferror(f) == 0;
-  std::fclose(f);
-  return read;
+  return dos_read_file(Name, "rb", Bytes);
 }
 
 bool SameDirectory(const char* A, const char* B) { return dos_same_file(A, B); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/wholefile.h"
 #include "common/wholenumber.h"
 #include "platform/backend.h"
 #include "platform/batch.h"
@@ -39,12 +40,7 @@ constexpr int kMaxScale = backends::kMaxWindowScale;
 // The host path of a DOS path with its links resolved; "" when it names
 // nothing.
 std::string resolved_host_path(const std::string& dos) {
-  const std::string host = dos_host_path(dos.c_str());
-  char* real = host.empty() ? nullptr : realpath(host.c_str(), nullptr);
-  if (!real) return "";
-  std::string s = real;
-  std::free(real);
-  return s;
+  return common::real_path(dos_host_path(dos.c_str()));
 }
 
 struct Options {
@@ -176,12 +172,8 @@ HomeBatchHost::HomeBatchHost(const std::string& home)
       home_(home) {}
 
 bool HomeBatchHost::ReadBatch(const std::string& path, std::vector<std::string>* lines) {
-  std::FILE* f = dos_fopen(path.c_str(), "r");
-  if (!f) return false;
   std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-  std::fclose(f);
+  if (!dos_read_file(path.c_str(), "r", &text)) return false;
   lines->clear();
   std::size_t start = 0;
   while (start < text.size()) {

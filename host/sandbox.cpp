@@ -105,11 +105,7 @@ std::string canonical_dir(std::string dir, const PovConfPlace& place) {
   replace_all(&dir, "%INSTALLDIR%", place.install_dir);
   replace_all(&dir, "%HOME%", place.home);
   if (dir.empty() || dir[0] != '/') dir = place.cwd + "/" + dir;
-  if (char* real = realpath(dir.c_str(), nullptr)) {
-    dir = real;
-    std::free(real);
-    return dir;
-  }
+  if (const std::string real = common::real_path(dir); !real.empty()) return real;
   std::vector<std::string> parts;
   std::stringstream in(dir);
   for (std::string part; std::getline(in, part, '/');) {

@@ -131,6 +131,9 @@ int dos_open_write_dir(const char* path, std::string* name);
 // that is a link out of the drive's mount is replaced by the new file ("w")
 // or refused ("a", "+"; EACCES).
 FILE* dos_fopen(const char* path, const char* mode);
+// The whole of a DOS file, read through dos_fopen in `mode` ("r": text, CR LF
+// read as "\n"; "rb": as it is). false when it cannot be opened or read.
+bool dos_read_file(const char* path, const char* mode, std::string* text);
 int dos_remove(const char* path);
 int dos_mkdir(const char* path);
 // Removes what writes of whole files into a directory left behind when they

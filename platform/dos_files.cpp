@@ -26,13 +26,7 @@
 
 namespace platform {
 
-std::string dosfs::real_path(const std::string& path) {
-  char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
-  if (!real) return "";
-  std::string s = real;
-  free(real);
-  return s;
-}
+std::string dosfs::real_path(const std::string& path) { return common::real_path(path); }
 
 namespace {
 
@@ -439,6 +433,17 @@ FILE* dos_fopen(const char* path, const char* mode) {
   }
   if (writing) dosfs::invalidate(f->dir);
   return stream_of(f, kind, plus);
+}
+
+bool dos_read_file(const char* path, const char* mode, std::string* text) {
+  text->clear();
+  std::FILE* f = dos_fopen(path, mode);
+  if (f == nullptr) return false;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text->append(buf, n);
+  const bool read = std::ferror(f) == 0;
+  std::fclose(f);
+  return read;
 }
 
 }  // namespace platform
