@@ -62,104 +62,147 @@ int usage_error(const std::string& what) {
   return 2;
 }
 
+// One option of the command line: its names, whether it takes a value, and
+// what it sets; false with the message in *what when the value is wrong.
+struct OptionRow {
+  const char* names[3];
+  bool takes_value;
+  bool (*set)(const std::string& name, const std::string& value, Options* o, std::string* what);
+};
+
+bool set_flag(bool* flag) {
+  *flag = true;
+  return true;
+}
+
+// A value that must not be empty.
+bool set_text(std::string* field, const std::string& value, const std::string& needed,
+              std::string* what) {
+  if (value.empty()) {
+    *what = needed;
+    return false;
+  }
+  *field = value;
+  return true;
+}
+
+bool set_scale(const std::string& value, Options* o, std::string* what) {
+  long n = -1;
+  if (!common::whole_number(value, 0, kMaxScale, &n)) {
+    *what = "--scale needs a whole number from 0 to " + std::to_string(kMaxScale) +
+            " (0: as large as fits), not '" + value + "'";
+    return false;
+  }
+  o->scale = static_cast<int>(n);
+  return true;
+}
+
+bool set_cluster(const std::string& name, Options* o, std::string* what) {
+  if (o->cluster_given) {
+    *what = "--cluster and --no-cluster go alone, once";
+    return false;
+  }
+  o->cluster_given = true;
+  o->cluster = name == "--cluster" ? ClusterChoice::kForce : ClusterChoice::kOff;
+  return true;
+}
+
+const OptionRow kOptionRows[] = {
+    {{"--help", "-h"}, false,
+     [](const std::string&, const std::string&, Options* o, std::string*) {
+       return set_flag(&o->help);
+     }},
+    {{"--version"}, false,
+     [](const std::string&, const std::string&, Options* o, std::string*) {
+       return set_flag(&o->version);
+     }},
+    {{"--headless"}, false,
+     [](const std::string&, const std::string&, Options* o, std::string*) {
+       return set_flag(&o->headless);
+     }},
+    {{"--script"}, true,
+     [](const std::string&, const std::string& value, Options* o, std::string* what) {
+       return set_text(&o->script, value, "--script needs a file name", what);
+     }},
+    {{"--home"}, true,
+     [](const std::string&, const std::string& value, Options* o, std::string* what) {
+       return set_text(&o->home, value, "--home needs a directory", what);
+     }},
+    {{"--scale"}, true,
+     [](const std::string&, const std::string& value, Options* o, std::string* what) {
+       return set_scale(value, o, what);
+     }},
+    {{"--render", "--render-task", "--cluster-probe"}, true,
+     [](const std::string& name, const std::string& value, Options* o, std::string* what) {
+       std::string* field = name == "--render"        ? &o->render
+                            : name == "--render-task" ? &o->render_task
+                                                      : &o->probe;
+       return set_text(field, value, name + " needs a file name", what);
+     }},
+    {{"--cluster", "--no-cluster"}, false,
+     [](const std::string& name, const std::string&, Options* o, std::string* what) {
+       return set_cluster(name, o, what);
+     }},
+};
+
+const OptionRow* option_row(const std::string& name) {
+  for (const OptionRow& row : kOptionRows) {
+    for (const char* n : row.names) {
+      if (n != nullptr && name == n) return &row;
+    }
+  }
+  return nullptr;
+}
+
+// The options that go together, once all are read.
+bool check_combination(const Options& o, std::string* what) {
+  if (o.help) return true;
+  const int entries = !o.render.empty() + !o.render_task.empty() + !o.probe.empty();
+  if (entries > 1) {
+    *what = "--render, --render-task and --cluster-probe go alone";
+  } else if (entries == 1 && (o.headless || o.scale >= 0 || o.cluster_given)) {
+    *what = "--render renders one option file here: it takes only --home";
+  } else if (o.headless && o.script.empty()) {
+    *what = "--headless needs --script FILE";
+  } else if (!o.script.empty() && !o.headless) {
+    *what = "--script goes with --headless";
+  } else {
+    return true;
+  }
+  return false;
+}
+
 // Fills *o from the arguments; on a wrong command line returns the message.
 bool parse(int argc, char** argv, Options* o, std::string* what) {
   for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i] ? argv[i] : "";
+    std::string name = argv[i] ? argv[i] : "";
     std::string value;
-    bool inline_value = false;
-    if (arg.rfind("--", 0) == 0) {
-      size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg.resize(eq);
-        inline_value = true;
-      }
+    // A long option may carry its value after "=".
+    const std::size_t eq = name.rfind("--", 0) == 0 ? name.find('=') : std::string::npos;
+    const bool inline_value = eq != std::string::npos;
+    if (inline_value) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
     }
-    auto take = [&]() -> bool {
-      if (inline_value) return true;
+    const OptionRow* row = option_row(name);
+    if (row == nullptr) {
+      *what = "unknown option '" + name + "'";
+      return false;
+    }
+    if (!row->takes_value && inline_value) {
+      *what = "option " + name + " takes no value";
+      return false;
+    }
+    if (row->takes_value && !inline_value) {
       if (i + 1 >= argc || !argv[i + 1]) {
-        *what = "option " + arg + " needs a value";
+        *what = "option " + name + " needs a value";
         return false;
       }
       value = argv[++i];
-      return true;
-    };
-    auto no_value = [&]() -> bool {
-      if (!inline_value) return true;
-      *what = "option " + arg + " takes no value";
-      return false;
-    };
-    if (arg == "--help" || arg == "-h") {
-      if (!no_value()) return false;
-      o->help = true;
-    } else if (arg == "--version") {
-      if (!no_value()) return false;
-      o->version = true;
-    } else if (arg == "--headless") {
-      if (!no_value()) return false;
-      o->headless = true;
-    } else if (arg == "--script") {
-      if (!take()) return false;
-      if (value.empty()) {
-        *what = "--script needs a file name";
-        return false;
-      }
-      o->script = value;
-    } else if (arg == "--home") {
-      if (!take()) return false;
-      if (value.empty()) {
-        *what = "--home needs a directory";
-        return false;
-      }
-      o->home = value;
-    } else if (arg == "--scale") {
-      if (!take()) return false;
-      long n = -1;
-      if (!common::whole_number(value, 0, kMaxScale, &n)) {
-        *what = "--scale needs a whole number from 0 to " + std::to_string(kMaxScale) +
-                " (0: as large as fits), not '" + value + "'";
-        return false;
-      }
-      o->scale = static_cast<int>(n);
-    } else if (arg == "--render" || arg == "--render-task" || arg == "--cluster-probe") {
-      if (!take()) return false;
-      if (value.empty()) {
-        *what = arg + " needs a file name";
-        return false;
-      }
-      (arg == "--render" ? o->render : arg == "--render-task" ? o->render_task : o->probe) = value;
-    } else if (arg == "--cluster" || arg == "--no-cluster") {
-      if (!no_value()) return false;
-      if (o->cluster_given) {
-        *what = "--cluster and --no-cluster go alone, once";
-        return false;
-      }
-      o->cluster_given = true;
-      o->cluster = arg == "--cluster" ? ClusterChoice::kForce : ClusterChoice::kOff;
-    } else {
-      *what = "unknown option '" + arg + "'";
-      return false;
     }
+    if (!row->set(name, value, o, what)) return false;
   }
-  const int entries = !o->render.empty() + !o->render_task.empty() + !o->probe.empty();
-  if (!o->help && entries > 1) {
-    *what = "--render, --render-task and --cluster-probe go alone";
-    return false;
-  }
-  if (!o->help && entries == 1 && (o->headless || o->scale >= 0 || o->cluster_given)) {
-    *what = "--render renders one option file here: it takes only --home";
-    return false;
-  }
-  if (!o->help && o->headless && o->script.empty()) {
-    *what = "--headless needs --script FILE";
-    return false;
-  }
-  if (!o->help && !o->script.empty() && !o->headless) {
-    *what = "--script goes with --headless";
-    return false;
-  }
-  return true;
+  return check_combination(*o, what);
 }
 
 }  // namespace

@@ -383,6 +383,41 @@ TEST(HeadlessLauncher, CommandLineErrorsExitTwoWithoutTouchingTheHome) {
   }
 }
 
+TEST(HeadlessLauncher, CommandLineErrorsSayWhatIsWrong) {
+  testsupport::TempDir dir;
+  const std::string home = dir.file("home");
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"--frobnicate=1"}, "vexdral: unknown option '--frobnicate'"},
+      {{"-x"}, "vexdral: unknown option '-x'"},
+      {{"--help=yes"}, "vexdral: option --help takes no value"},
+      {{"--no-cluster=1"}, "vexdral: option --no-cluster takes no value"},
+      {{"--script"}, "vexdral: option --script needs a value"},
+      {{"--script="}, "vexdral: --script needs a file name"},
+      {{"--home", ""}, "vexdral: --home needs a directory"},
+      {{"--render-task="}, "vexdral: --render-task needs a file name"},
+      {{"--scale=9999"}, "vexdral: --scale needs a whole number from 0 to"},
+      {{"--cluster", "--no-cluster"}, "vexdral: --cluster and --no-cluster go alone, once"},
+      {{"--render", "A.DEF", "--cluster-probe", "P"},
+       "vexdral: --render, --render-task and --cluster-probe go alone"},
+      {{"--render", "A.DEF", "--scale", "2"},
+       "vexdral: --render renders one option file here: it takes only --home"},
+      {{"--headless"}, "vexdral: --headless needs --script FILE"},
+      {{"--script", "s.txt"}, "vexdral: --script goes with --headless"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--home=" + home);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Launch(args), 2) << c.said;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(c.said, 0), 0u) << err;
+    EXPECT_FALSE(std::filesystem::exists(home)) << c.said;
+  }
+}
+
 TEST(HeadlessLauncher, ScriptErrorNamesFileAndLine) {
   testsupport::TempDir dir;
   std::string script = dir.file("bad.script");
