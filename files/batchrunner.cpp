@@ -65,22 +65,10 @@ bool DragUntilReleased() {
   return !Quit;
 }
 
-}  // namespace
-
-void TFileMan::BatchRunner() {
-  TDialog Window(255, 60, 300, 378);
-  Window.Title(305, 67, "VEXDRAL BATCH RUNNER");
-  // Taken when the window opens: CANCEL puts them back.
-  BFL PBatchFileList[kSlots];
-  for (int i = 0; i < kSlots; i++) PBatchFileList[i] = BatchFileList[i];
-  const int16_t PNumOfBatchFiles = NumOfBatchFiles;
-  // Only the list changes the configuration here: CANCEL puts the flag back
-  // with it, unless a SAVE CFG was tried (one that failed keeps it raised).
-  const int16_t PConfigChangesMade = Command.ConfigChangesMade;
-  bool SaveTried = false;
-  int CFGSAVED = 0;
+// The window's grid: two columns of numbered rows.
+void ShowBatchGrid(TDialog& Window) {
   Window.Ruling(258, 78, 551, Display.MColor4);
-  mouse.Hide();
+  PointerHidden hidden;
   setcolor(Display.MColor3);
   line(400, 78, 400, 379);
   for (int j = 1; j <= kRows; j++) {
@@ -92,76 +80,108 @@ void TFileMan::BatchRunner() {
     setcolor(Display.MColor4);
     line(258, 79 + 12 * j, 551, 79 + 12 * j);
   }
-  mouse.Show();
+}
+
+// The list as it was when the window opened, which CANCEL puts back. Only
+// the list changes the configuration here: CANCEL puts the flag back with
+// it, unless a SAVE CFG was tried (one that failed keeps it raised); after a
+// SAVE CFG that succeeded, CANCEL keeps what was saved.
+class ListAsOpened {
+ public:
+  ListAsOpened() : Count(NumOfBatchFiles), ConfigChangesMade(Command.ConfigChangesMade) {
+    for (int i = 0; i < kSlots; i++) List[i] = BatchFileList[i];
+  }
+  void SaveTried(bool Saved) {
+    Tried = true;
+    if (Saved) this->Saved = true;
+  }
+  void PutBack() const {
+    if (Saved) return;
+    for (int i = 0; i < kSlots; i++) BatchFileList[i] = List[i];
+    NumOfBatchFiles = Count;
+    if (!Tried) Command.ConfigChangesMade = ConfigChangesMade;
+  }
+
+ private:
+  BFL List[kSlots];
+  const int16_t Count;
+  const int16_t ConfigChangesMade;
+  bool Tried = false;
+  bool Saved = false;
+};
+
+const TButton kBatchButtons[] = {{270, 385, 80, 20, "O.K."},
+                                 {365, 385, 80, 20, "CANCEL"},
+                                 {460, 385, 80, 20, "CLEAR"},
+                                 {320, 410, 80, 20, "SAVE CFG"},
+                                 {410, 410, 80, 20, "RUN POV"}};
+enum { kOK, kCancel, kClear, kSaveCfg, kRunPov };
+
+// How the window is left: not yet, by O.K. or CANCEL, or by RUN POV.
+enum class Leave { kNo, kClose, kRun };
+
+// A press in the batch runner's window: a double click, a button, or a
+// press in the file window or the list.
+Leave BatchRunnerPress(ListAsOpened& Opened) {
+  delay(200);
+  if (mouse.Pressed(0)) {
+    ChangingTheList([] { FileMan.FileMaintDClick2(); });
+    return Leave::kNo;
+  }
+  switch (HitButton(kBatchButtons)) {
+    case kOK:
+      return Leave::kClose;
+    case kCancel:
+      Opened.PutBack();
+      return Leave::kClose;
+    case kClear:
+      ChangingTheList([] {
+        for (BFL& b : BatchFileList) b.BatchFileName.clear();
+        FileMan.ShowBatchFileList();
+        NumOfBatchFiles = 0;
+      });
+      return Leave::kNo;
+    case kSaveCfg:
+      // A save that fails has said so and keeps the flag raised: the file
+      // still holds the old list, which CANCEL then comes back to.
+      Command.ConfigChangesMade = 1;
+      FileMan.SaveCFG();
+      Opened.SaveTried(Command.ConfigChangesMade == 0);
+      Display.StatusLine(kDragMessage);
+      return Leave::kNo;
+    case kRunPov:
+      return Leave::kRun;
+    default:
+      if (InFileWindow()) {
+        ChangingTheList([] { FileMan.FileMaint2(); });
+      } else if (InListWindow()) {
+        ChangingTheList([] { FileMan.FileMaint3(); });
+      }
+      return Leave::kNo;
+  }
+}
+
+}  // namespace
+
+void TFileMan::BatchRunner() {
+  TDialog Window(255, 60, 300, 378);
+  Window.Title(305, 67, "VEXDRAL BATCH RUNNER");
+  ListAsOpened Opened;
+  ShowBatchGrid(Window);
   Display.StatusLine(kDragMessage);
-  const TButton Buttons[] = {{270, 385, 80, 20, "O.K."},
-                             {365, 385, 80, 20, "CANCEL"},
-                             {460, 385, 80, 20, "CLEAR"},
-                             {320, 410, 80, 20, "SAVE CFG"},
-                             {410, 410, 80, 20, "RUN POV"}};
-  enum { kOK, kCancel, kClear, kSaveCfg, kRunPov };
-  ShowButtons(Buttons);
+  ShowButtons(kBatchButtons);
   ShowBatchFileList();
 
-  int LTog = 0;
-  int choice = 0;
+  Leave leave = Leave::kNo;
   mouse.ClearBuffer();
   mouse.Released(0);
   // A closed window leaves the list as it is, as O.K. does.
-  while (LTog == 0 && !Quit) {
-    if (mouse.Pressed(0)) {
-      delay(200);
-      if (mouse.Pressed(0)) {
-        ChangingTheList([this] { FileMaintDClick2(); });
-      } else {
-        switch (HitButton(Buttons)) {
-          case kOK:
-            LTog = 1;
-            choice = 1;
-            break;
-          case kCancel:
-            LTog = 1;
-            choice = 2;
-            if (CFGSAVED != 1) {
-              for (int i = 0; i < kSlots; i++) BatchFileList[i] = PBatchFileList[i];
-              NumOfBatchFiles = PNumOfBatchFiles;
-              if (!SaveTried) Command.ConfigChangesMade = PConfigChangesMade;
-            }
-            break;
-          case kClear:
-            ChangingTheList([this] {
-              for (BFL& b : BatchFileList) b.BatchFileName.clear();
-              ShowBatchFileList();
-              NumOfBatchFiles = 0;
-            });
-            break;
-          case kSaveCfg:
-            // A save that fails has said so and keeps the flag raised: the
-            // file still holds the old list, which CANCEL then comes back to.
-            Command.ConfigChangesMade = 1;
-            SaveTried = true;
-            SaveCFG();
-            if (Command.ConfigChangesMade == 0) CFGSAVED = 1;
-            Display.StatusLine(kDragMessage);
-            break;
-          case kRunPov:
-            LTog = 1;
-            choice = 5;
-            break;
-          default:
-            if (InFileWindow()) {
-              ChangingTheList([this] { FileMaint2(); });
-            } else if (InListWindow()) {
-              ChangingTheList([this] { FileMaint3(); });
-            }
-            break;
-        }
-      }
-    }
+  while (leave == Leave::kNo && !Quit) {
+    if (mouse.Pressed(0)) leave = BatchRunnerPress(Opened);
     ClearMouse1();
   }
   Window.Close();
-  if (choice == 5) RunPOVBatch();
+  if (leave == Leave::kRun) RunPOVBatch();
 }
 
 void TFileMan::RunPOVBatch() {
