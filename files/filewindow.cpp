@@ -125,10 +125,11 @@ void TFileMan::ReadDirectory() {
     EraseArrows();
   }
   CurrentPage = 0;
-  mouse.Hide();
-  setcolor(Display.FColor1);
-  line(12, 383, 247, 383);
-  mouse.Show();
+  {
+    PointerHidden hidden;
+    setcolor(Display.FColor1);
+    line(12, 383, 247, 383);
+  }
   CopyPageToWindow(0);
   EraseWindowList();
   ShowWindowList();

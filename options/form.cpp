@@ -28,21 +28,22 @@ void TCommand::ShowMenu() {
   for (const places::CheckBox* box : places::kEveryBox) uncheckbox(*box);
 
   // Menu titles over their shadow, and the library path labels.
-  mouse.Hide();
-  settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
-  static const struct {
-    const char* title;
-    int x, y;
-  } titles[] = {{"FILES", 15, 42}, {"OPTIONS", 72, 42}, {"CONFIG", 145, 42}, {"HELP", 590, 42}};
-  setcolor(Display.Shadow);
-  for (const auto& t : titles) outtextxy(t.x, t.y, t.title);
-  setcolor(Display.MColor1);
-  for (const auto& t : titles) outtextxy(t.x - 2, t.y - 2, t.title);
-  setcolor(Display.CColor1);
-  static const char* const labels[10] = {"1:", "2:", "3:", "4:", "5:",
-                                         "6:", "7:", "8:", "9:", "10:"};
-  for (int n = 1; n <= 10; n++) outtextxy(n < 10 ? 266 : 258, 304 + 13 * (n - 1), labels[n - 1]);
-  mouse.Show();
+  {
+    PointerHidden hidden;
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 0);
+    static const struct {
+      const char* title;
+      int x, y;
+    } titles[] = {{"FILES", 15, 42}, {"OPTIONS", 72, 42}, {"CONFIG", 145, 42}, {"HELP", 590, 42}};
+    setcolor(Display.Shadow);
+    for (const auto& t : titles) outtextxy(t.x, t.y, t.title);
+    setcolor(Display.MColor1);
+    for (const auto& t : titles) outtextxy(t.x - 2, t.y - 2, t.title);
+    setcolor(Display.CColor1);
+    static const char* const labels[10] = {"1:", "2:", "3:", "4:", "5:",
+                                           "6:", "7:", "8:", "9:", "10:"};
+    for (int n = 1; n <= 10; n++) outtextxy(n < 10 ? 266 : 258, 304 + 13 * (n - 1), labels[n - 1]);
+  }
 
   // The values, by the switches of the set.
   ShowVersion();

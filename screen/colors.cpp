@@ -73,18 +73,19 @@ void TDisplay::StartColors() {
 }
 
 void TDisplay::ShowColor() {
-  mouse.Hide();
-  setfillstyle(SOLID_FILL, 0);
-  bar(338, 240, 460, 253);
-  bar(338, 255, 460, 268);
-  bar(338, 270, 460, 283);
-  for (int g = 0; g < 3; g++) {
-    for (int k = 1; k <= 8; k++) {
-      setfillstyle(SOLID_FILL, kSets[k - 1].Swatch);
-      bar(325 + 15 * k, kRowTop[g] + 2, 335 + 15 * k, kRowTop[g] + 9);
+  {
+    PointerHidden hidden;
+    setfillstyle(SOLID_FILL, 0);
+    bar(338, 240, 460, 253);
+    bar(338, 255, 460, 268);
+    bar(338, 270, 460, 283);
+    for (int g = 0; g < 3; g++) {
+      for (int k = 1; k <= 8; k++) {
+        setfillstyle(SOLID_FILL, kSets[k - 1].Swatch);
+        bar(325 + 15 * k, kRowTop[g] + 2, 335 + 15 * k, kRowTop[g] + 9);
+      }
     }
   }
-  mouse.Show();
   for (int g = 0; g < 3; g++) {
     const int face = this->*kGroups[g][1];
     for (int k = 1; k <= 8; k++) {
