@@ -145,9 +145,7 @@ bool PictureDestination::open_host(const std::string& path) {
 bool PictureDestination::open_dos(const std::string& dos) {
   dir_ = platform::dos_open_write_dir(dos.c_str(), &name_);
   const int e = errno;
-  const char letter =
-      dos.size() >= 2 && dos[1] == ':' ? dos[0] : static_cast<char>('A' + platform::getdisk());
-  root_ = common::real_path(platform::dos_mount_root(letter));
+  root_ = common::real_path(platform::dos_mount_root_of(dos.c_str()));
   errno = e;
   return dir_ >= 0;
 }

@@ -342,6 +342,11 @@ std::string dos_mount_root(char letter) {
   return dos.drives[up - 'A'].root;
 }
 
+std::string dos_mount_root_of(const char* path) {
+  const bool named = path && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  return dos_mount_root(named ? path[0] : static_cast<char>('A' + dos.current));
+}
+
 void DosState::restart() {
   for (Drive& d : drives) {
     d.cwd_host.clear();

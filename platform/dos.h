@@ -49,6 +49,9 @@ void dos_mount(char letter, const std::string& host_dir);  // tests and the laun
 // No drives, and DOS names remembered in memory only.
 void dos_unmount_all();
 std::string dos_mount_root(char letter);  // "" when not mounted
+// The root of the drive a DOS path is on: the drive it names, or the current
+// one ("" when that is not mounted).
+std::string dos_mount_root_of(const char* path);
 
 // --- Drives and directories. ---
 int getdisk();            // current drive, 0 = A
