@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "common/wholefile.h"
 
@@ -53,65 +51,45 @@ void append_be32(std::string* b, uint32_t v) {
 // with four 16-bit channels stays below it).
 constexpr uint64_t kMostPixelBytes = 1ull << 31;
 
+// Band files larger than this are not read: run-length packets of single
+// one-byte pixels take twice the pixel bytes, and a header, chunks and a
+// trailer some more.
+constexpr std::size_t kMostPictureFileBytes = 2 * kMostPixelBytes + (16u << 20);
+
+bool refuse(std::string* error, const std::string& what) {
+  *error = what;
+  return false;
+}
+
+// The `height` rows of `row` bytes that follow `at` in `data`; the first of
+// them is the picture's bottom row when `bottom_up`.
+std::vector<std::string> rows_of(const std::string& data, std::size_t at, std::size_t row,
+                                 int height, bool bottom_up) {
+  std::vector<std::string> rows(height);
+  for (int y = 0; y < height; ++y) {
+    const int file_row = bottom_up ? height - 1 - y : y;
+    rows[y] = data.substr(at + static_cast<std::size_t>(file_row) * row, row);
+  }
+  return rows;
+}
+
 // --- Targa: uncompressed (type 2, 3) or run-length (10, 11) true-colour or
 // grey, no colour map; the footer's and the extension area's offsets follow
 // the image data when its length changes. ---
 class Targa : public Framed {
  public:
   bool read(const std::string& b, std::string* error) override {
-    if (b.size() < 18) return fail(error, "a Targa picture too short for its header");
-    const int idlen = static_cast<uint8_t>(b[0]);
-    const int maptype = static_cast<uint8_t>(b[1]);
-    type_ = static_cast<uint8_t>(b[2]);
-    const int depth = static_cast<uint8_t>(b[16]);
-    if (maptype != 0 || (type_ != 2 && type_ != 3 && type_ != 10 && type_ != 11)) {
-      return fail(error, "a Targa picture of a kind that cannot be joined (type " +
-                             std::to_string(type_) + ")");
-    }
-    if (depth == 0 || depth % 8 != 0 || depth > 32) {
-      return fail(error, "a Targa picture of " + std::to_string(depth) + " bits a pixel");
-    }
-    picture.width = static_cast<int>(le16(b, 12));
-    picture.height = static_cast<int>(le16(b, 14));
-    pixel_ = depth / 8;
-    top_down_ = (static_cast<uint8_t>(b[17]) & 0x20) != 0;
-    head_ = 18 + idlen;
-    if (b.size() < head_) return fail(error, "a Targa picture cut short in its header");
+    if (!read_header(b, error)) return false;
     const std::size_t row = static_cast<std::size_t>(picture.width) * pixel_;
     const uint64_t total = static_cast<uint64_t>(row) * picture.height;
-    if (total > kMostPixelBytes) return fail(error, "a Targa picture too large to join");
+    if (total > kMostPixelBytes) return refuse(error, "a Targa picture too large to join");
     std::string data;
-    std::size_t at = head_;
-    if (type_ == 2 || type_ == 3) {
-      if (b.size() - head_ < total) return fail(error, "a Targa picture cut short");
-      data = b.substr(head_, total);
-      at = head_ + total;
-    } else {
-      while (data.size() < total) {
-        if (at >= b.size()) return fail(error, "a run-length Targa picture cut short");
-        const int packet = static_cast<uint8_t>(b[at++]);
-        const std::size_t count = static_cast<std::size_t>(packet & 0x7f) + 1;
-        const std::size_t bytes = (packet & 0x80) ? pixel_ : count * pixel_;
-        if (b.size() - at < bytes) return fail(error, "a run-length Targa picture cut short");
-        if (data.size() + count * pixel_ > total) {
-          return fail(error, "a run-length Targa picture with more pixels than its size");
-        }
-        if (packet & 0x80) {
-          for (std::size_t i = 0; i < count; ++i) data.append(b, at, pixel_);
-        } else {
-          data.append(b, at, bytes);
-        }
-        at += bytes;
-      }
+    if (!(run_length() ? decode_data(b, total, &data, error) : copy_data(b, total, &data, error))) {
+      return false;
     }
-    data_end_ = at;
     head_bytes_ = b.substr(0, head_);
-    trailer_ = b.substr(at);
-    picture.rows.assign(picture.height, std::string());
-    for (int y = 0; y < picture.height; ++y) {
-      const int file_row = top_down_ ? y : picture.height - 1 - y;
-      picture.rows[y] = data.substr(static_cast<std::size_t>(file_row) * row, row);
-    }
+    trailer_ = b.substr(data_end_);
+    picture.rows = rows_of(data, 0, row, picture.height, !top_down_);
     return true;
   }
 
@@ -120,10 +98,10 @@ class Targa : public Framed {
     *out = head_bytes_;
     for (int i = 0; i < picture.height; ++i) {
       const std::string& r = rows[top_down_ ? i : picture.height - 1 - i];
-      if (type_ == 2 || type_ == 3) {
-        *out += r;
-      } else {
+      if (run_length()) {
         encode_row(r, out);
+      } else {
+        *out += r;
       }
     }
     std::string trailer = trailer_;
@@ -133,9 +111,61 @@ class Targa : public Framed {
   }
 
  private:
-  static bool fail(std::string* error, const std::string& what) {
-    *error = what;
-    return false;
+  bool run_length() const { return type_ == 10 || type_ == 11; }
+
+  // The header: the kind, the size and the order of the rows.
+  bool read_header(const std::string& b, std::string* error) {
+    if (b.size() < 18) return refuse(error, "a Targa picture too short for its header");
+    const int idlen = static_cast<uint8_t>(b[0]);
+    const int maptype = static_cast<uint8_t>(b[1]);
+    type_ = static_cast<uint8_t>(b[2]);
+    const int depth = static_cast<uint8_t>(b[16]);
+    if (maptype != 0 || (type_ != 2 && type_ != 3 && !run_length())) {
+      return refuse(error, "a Targa picture of a kind that cannot be joined (type " +
+                               std::to_string(type_) + ")");
+    }
+    if (depth == 0 || depth % 8 != 0 || depth > 32) {
+      return refuse(error, "a Targa picture of " + std::to_string(depth) + " bits a pixel");
+    }
+    picture.width = static_cast<int>(le16(b, 12));
+    picture.height = static_cast<int>(le16(b, 14));
+    pixel_ = depth / 8;
+    top_down_ = (static_cast<uint8_t>(b[17]) & 0x20) != 0;
+    head_ = 18 + idlen;
+    if (b.size() < head_) return refuse(error, "a Targa picture cut short in its header");
+    return true;
+  }
+
+  // The `total` bytes of uncompressed pixel data after the header.
+  bool copy_data(const std::string& b, uint64_t total, std::string* data, std::string* error) {
+    if (b.size() - head_ < total) return refuse(error, "a Targa picture cut short");
+    *data = b.substr(head_, total);
+    data_end_ = head_ + total;
+    return true;
+  }
+
+  // The pixel data of run-length packets after the header, decoded up to
+  // `total` bytes; a packet may not run past them.
+  bool decode_data(const std::string& b, uint64_t total, std::string* data, std::string* error) {
+    std::size_t at = head_;
+    while (data->size() < total) {
+      if (at >= b.size()) return refuse(error, "a run-length Targa picture cut short");
+      const int packet = static_cast<uint8_t>(b[at++]);
+      const std::size_t count = static_cast<std::size_t>(packet & 0x7f) + 1;
+      const std::size_t bytes = (packet & 0x80) ? pixel_ : count * pixel_;
+      if (b.size() - at < bytes) return refuse(error, "a run-length Targa picture cut short");
+      if (data->size() + count * pixel_ > total) {
+        return refuse(error, "a run-length Targa picture with more pixels than its size");
+      }
+      if (packet & 0x80) {
+        for (std::size_t i = 0; i < count; ++i) data->append(b, at, pixel_);
+      } else {
+        data->append(b, at, bytes);
+      }
+      at += bytes;
+    }
+    data_end_ = at;
+    return true;
   }
 
   // Run-length packets of one row (none runs past the row's end): runs of
@@ -200,31 +230,15 @@ class Netpbm : public Framed {
  public:
   bool read(const std::string& b, std::string* error) override {
     if (b.size() < 2 || b[0] != 'P' || (b[1] != '5' && b[1] != '6')) {
-      *error = "not a binary PPM or PGM picture";
-      return false;
+      return refuse(error, "not a binary PPM or PGM picture");
     }
     std::size_t at = 2;
     long values[3];
     for (long& v : values) {
-      for (;;) {
-        while (at < b.size() && std::strchr(" \t\r\n\v\f", b[at])) ++at;
-        if (at < b.size() && b[at] == '#') {
-          while (at < b.size() && b[at] != '\n') ++at;
-          continue;
-        }
-        break;
-      }
-      const std::size_t start = at;
-      v = 0;
-      while (at < b.size() && b[at] >= '0' && b[at] <= '9' && at - start < 9) v = v * 10 + (b[at++] - '0');
-      if (at == start || v <= 0) {
-        *error = "a PPM picture with a broken header";
-        return false;
-      }
+      if (!header_number(b, &at, &v)) return refuse(error, "a PPM picture with a broken header");
     }
-    if (at >= b.size() || !std::strchr(" \t\r\n\v\f", b[at]) || values[2] > 65535) {
-      *error = "a PPM picture with a broken header";
-      return false;
+    if (at >= b.size() || !header_blank(b[at]) || values[2] > 65535) {
+      return refuse(error, "a PPM picture with a broken header");
     }
     ++at;
     picture.width = static_cast<int>(values[0]);
@@ -233,13 +247,11 @@ class Netpbm : public Framed {
                             (values[2] > 255 ? 2 : 1);
     const uint64_t total = static_cast<uint64_t>(row) * picture.height;
     if (total > kMostPixelBytes || b.size() - at < total) {
-      *error = "a PPM picture cut short";
-      return false;
+      return refuse(error, "a PPM picture cut short");
     }
     head_ = b.substr(0, at);
     trailer_ = b.substr(at + total);
-    picture.rows.assign(picture.height, std::string());
-    for (int y = 0; y < picture.height; ++y) picture.rows[y] = b.substr(at + y * row, row);
+    picture.rows = rows_of(b, at, row, picture.height, false);
     return true;
   }
 
@@ -251,6 +263,27 @@ class Netpbm : public Framed {
   }
 
  private:
+  // A NUL byte counts as a blank too, as it always has here.
+  static bool header_blank(char c) { return std::strchr(" \t\r\n\v\f", c) != nullptr; }
+
+  // The number of the header at *at, after blanks and comments (of at most
+  // nine digits); false when none is there, or it is 0.
+  static bool header_number(const std::string& b, std::size_t* at, long* v) {
+    std::size_t i = *at;
+    for (;;) {
+      while (i < b.size() && header_blank(b[i])) ++i;
+      if (i >= b.size() || b[i] != '#') break;
+      while (i < b.size() && b[i] != '\n') ++i;
+    }
+    const std::size_t start = i;
+    *v = 0;
+    while (i < b.size() && b[i] >= '0' && b[i] <= '9' && i - start < 9) {
+      *v = *v * 10 + (b[i++] - '0');
+    }
+    *at = i;
+    return i != start && *v > 0;
+  }
+
   std::string head_, trailer_;
 };
 
@@ -261,74 +294,30 @@ class Png : public Framed {
   static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 
   bool read(const std::string& b, std::string* error) override {
-    if (b.compare(0, 8, kSignature, 8) != 0) return fail(error, "not a PNG picture");
-    std::size_t at = 8;
+    if (b.compare(0, 8, kSignature, 8) != 0) return refuse(error, "not a PNG picture");
+    Header header;
     std::string compressed;
-    bool header = false, image = false, after = false;
-    int depth = 0, colour = 0;
-    while (at < b.size()) {
-      if (b.size() - at < 12) return fail(error, "a PNG picture cut short");
-      const uint32_t length = be32(b, at);
-      if (length > b.size() - at - 12) return fail(error, "a PNG picture cut short");
-      const std::string type = b.substr(at + 4, 4);
-      const std::size_t whole = 12 + static_cast<std::size_t>(length);
-      if (type == "IHDR") {
-        if (length != 13 || header) return fail(error, "a PNG picture with a broken header");
-        header = true;
-        picture.width = static_cast<int>(std::min<uint32_t>(be32(b, at + 8), 1u << 30));
-        picture.height = static_cast<int>(std::min<uint32_t>(be32(b, at + 12), 1u << 30));
-        depth = static_cast<uint8_t>(b[at + 16]);
-        colour = static_cast<uint8_t>(b[at + 17]);
-        if (b[at + 20] != 0) return fail(error, "an interlaced PNG picture cannot be joined");
-      }
-      if (type == "IDAT") {
-        if (after) return fail(error, "a PNG picture whose image data is split by other chunks");
-        image = true;
-        compressed.append(b, at + 8, length);
-      } else if (!image) {
-        before_.append(b, at, whole);
-      } else {
-        after = true;
-        after_.append(b, at, whole);
-      }
-      at += whole;
-    }
-    if (!header || !image) return fail(error, "a PNG picture without a header or image data");
-    int channels = 0;
-    switch (colour) {
-      case 0: channels = 1; break;
-      case 2: channels = 3; break;
-      case 3: channels = 1; break;
-      case 4: channels = 2; break;
-      case 6: channels = 4; break;
-      default: return fail(error, "a PNG picture of an unknown colour type");
-    }
+    if (!read_chunks(b, &header, &compressed, error)) return false;
+    const int channels = channels_of(header.colour);
+    if (channels == 0) return refuse(error, "a PNG picture of an unknown colour type");
+    const int depth = header.depth;
     if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16) {
-      return fail(error, "a PNG picture of an unknown bit depth");
+      return refuse(error, "a PNG picture of an unknown bit depth");
     }
     const uint64_t bits = static_cast<uint64_t>(picture.width) * channels * depth;
     row_ = static_cast<std::size_t>((bits + 7) / 8);
     step_ = std::max<std::size_t>(1, channels * depth / 8);
-    plain_ = colour == 3 || depth < 8;
+    plain_ = header.colour == 3 || depth < 8;
     const uint64_t total = static_cast<uint64_t>(row_ + 1) * picture.height;
-    if (total > kMostPixelBytes) return fail(error, "a PNG picture too large to join");
-    if (picture.width == 0 || picture.height == 0) return fail(error, "a PNG picture of no pixels");
+    if (total > kMostPixelBytes) return refuse(error, "a PNG picture too large to join");
+    if (picture.width == 0 || picture.height == 0) {
+      return refuse(error, "a PNG picture of no pixels");
+    }
     std::string raw;
     if (!inflate_all(compressed, total, &raw)) {
-      return fail(error, "a PNG picture whose image data is broken");
+      return refuse(error, "a PNG picture whose image data is broken");
     }
-    picture.rows.assign(picture.height, std::string());
-    std::string previous(row_, '\0');
-    for (int y = 0; y < picture.height; ++y) {
-      const std::size_t base = static_cast<std::size_t>(y) * (row_ + 1);
-      std::string line = raw.substr(base + 1, row_);
-      if (!unfilter(static_cast<uint8_t>(raw[base]), &line, previous)) {
-        return fail(error, "a PNG picture with an unknown row filter");
-      }
-      picture.rows[y] = line;
-      previous = std::move(line);
-    }
-    return true;
+    return unfilter_rows(raw, error);
   }
 
   bool write(const std::vector<std::string>& rows, std::string* out,
@@ -360,9 +349,89 @@ class Png : public Framed {
   }
 
  private:
-  static bool fail(std::string* error, const std::string& what) {
-    *error = what;
-    return false;
+  // What the header chunk (IHDR) says besides the size.
+  struct Header {
+    bool seen = false;
+    int depth = 0, colour = 0;
+  };
+
+  // The chunks after the signature: the header, the image data (its
+  // chunks' data one after another) and the chunks before and after it,
+  // kept as they are.
+  bool read_chunks(const std::string& b, Header* header, std::string* compressed,
+                   std::string* error) {
+    bool image = false, after = false;
+    for (std::size_t at = 8; at < b.size();) {
+      if (b.size() - at < 12) return refuse(error, "a PNG picture cut short");
+      const uint32_t length = be32(b, at);
+      if (length > b.size() - at - 12) return refuse(error, "a PNG picture cut short");
+      const std::string type = b.substr(at + 4, 4);
+      const std::size_t whole = 12 + static_cast<std::size_t>(length);
+      if (type == "IHDR" && !read_header(b, at, length, header, error)) return false;
+      if (type == "IDAT") {
+        if (after) return refuse(error, "a PNG picture whose image data is split by other chunks");
+        image = true;
+        compressed->append(b, at + 8, length);
+      } else if (!image) {
+        before_.append(b, at, whole);
+      } else {
+        after = true;
+        after_.append(b, at, whole);
+      }
+      at += whole;
+    }
+    if (!header->seen || !image) {
+      return refuse(error, "a PNG picture without a header or image data");
+    }
+    return true;
+  }
+
+  // The header chunk at `at`, the only one of the picture.
+  bool read_header(const std::string& b, std::size_t at, uint32_t length, Header* header,
+                   std::string* error) {
+    if (length != 13 || header->seen) return refuse(error, "a PNG picture with a broken header");
+    header->seen = true;
+    picture.width = static_cast<int>(std::min<uint32_t>(be32(b, at + 8), 1u << 30));
+    picture.height = static_cast<int>(std::min<uint32_t>(be32(b, at + 12), 1u << 30));
+    header->depth = static_cast<uint8_t>(b[at + 16]);
+    header->colour = static_cast<uint8_t>(b[at + 17]);
+    if (b[at + 20] != 0) return refuse(error, "an interlaced PNG picture cannot be joined");
+    return true;
+  }
+
+  // The channels of a pixel of a colour type; 0 for a type PNG has not.
+  static int channels_of(int colour) {
+    switch (colour) {
+      case 0:
+        return 1;
+      case 2:
+        return 3;
+      case 3:
+        return 1;
+      case 4:
+        return 2;
+      case 6:
+        return 4;
+      default:
+        return 0;
+    }
+  }
+
+  // The picture's rows from the inflated image data: a filter byte and the
+  // row's filtered bytes each.
+  bool unfilter_rows(const std::string& raw, std::string* error) {
+    picture.rows.assign(picture.height, std::string());
+    std::string previous(row_, '\0');
+    for (int y = 0; y < picture.height; ++y) {
+      const std::size_t base = static_cast<std::size_t>(y) * (row_ + 1);
+      std::string line = raw.substr(base + 1, row_);
+      if (!unfilter(static_cast<uint8_t>(raw[base]), &line, previous)) {
+        return refuse(error, "a PNG picture with an unknown row filter");
+      }
+      picture.rows[y] = line;
+      previous = std::move(line);
+    }
+    return true;
   }
 
   // Inflates `size` bytes (what follows them is not looked at), growing the
@@ -474,15 +543,9 @@ std::unique_ptr<Framed> framed_for(const std::string& bytes) {
 }
 
 bool read_file(const std::string& path, std::string* bytes, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  *bytes = text.str();
-  return true;
+  if (common::read_whole_file(path, bytes, nullptr, kMostPictureFileBytes)) return true;
+  *error = path + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -60,13 +59,10 @@ bool is_dir(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string read_text(const std::string& path, bool* found = nullptr) {
-  std::ifstream in(path, std::ios::binary);
-  if (found) *found = static_cast<bool>(in);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
-}
+// A job's own files (a task's status, the probe's list and its answer, a
+// mark) hold a few lines; a task's log is read whole for its last lines.
+constexpr std::size_t kJobFileLimit = 1u << 20;
+constexpr std::size_t kLogLimit = 256u << 20;
 
 std::string resolved(const std::string& path) {
   char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
@@ -76,9 +72,25 @@ std::string resolved(const std::string& path) {
   return s;
 }
 
-bool inside(const std::string& path, const std::string& dir) {
-  return !dir.empty() && (path == dir || (path.compare(0, dir.size(), dir) == 0 &&
-                                          path.size() > dir.size() && path[dir.size()] == '/'));
+// The "KEY VALUE" lines of a file that a task or the probe left, in order.
+std::vector<std::pair<std::string, std::string>> key_values(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::istringstream in(text);
+  for (std::string key, value; in >> key;) {
+    std::getline(in, value);
+    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+    pairs.emplace_back(key, value);
+  }
+  return pairs;
+}
+
+// What a Slurm tool that failed said, or why it did not run.
+std::string tool_said(const ToolAnswer& a) { return a.error.empty() ? a.said() : a.error; }
+
+// The same, or the exit status of `what` when it said nothing.
+std::string tool_failure(const ToolAnswer& a, const std::string& what) {
+  const std::string said = tool_said(a);
+  return said.empty() ? what + " ended with status " + std::to_string(a.status) : said;
 }
 
 // --- What asks a running job to stop. ---
@@ -308,7 +320,8 @@ std::string random_token() {
 // The last lines of a task's log, as a terminal shows them (what a carriage
 // return went back over is gone; control characters left out).
 std::vector<std::string> log_tail(const std::string& path, std::size_t count) {
-  std::string text = read_text(path);
+  std::string text;
+  common::read_whole_file(path, &text, nullptr, kLogLimit);
   if (text.size() > 65536) text = text.substr(text.size() - 65536);
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -326,6 +339,11 @@ std::vector<std::string> log_tail(const std::string& path, std::size_t count) {
   return lines;
 }
 
+// The last lines of a log on the text screen and the terminal, each after a bar.
+void say_log_tail(const std::string& log) {
+  for (const std::string& l : log_tail(log, 6)) say_line("  | " + l);
+}
+
 // What a task left in its status file.
 struct TaskOutcome {
   bool found = false;
@@ -336,14 +354,12 @@ struct TaskOutcome {
 
 TaskOutcome read_outcome(const std::string& dir, std::size_t index) {
   TaskOutcome o;
-  bool found = false;
-  const std::string text =
-      read_text(common::join_path(dir, "task-" + std::to_string(index) + ".status"), &found);
-  std::istringstream in(text);
+  std::string text;
+  const bool found =
+      common::read_whole_file(common::join_path(dir, "task-" + std::to_string(index) + ".status"),
+                              &text, nullptr, kJobFileLimit);
   bool status = false;
-  for (std::string key, value; in >> key;) {
-    std::getline(in, value);
-    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+  for (const auto& [key, value] : key_values(text)) {
     long n = 0;
     if (key == "status" && common::whole_number(value, -1000, 1000, &n)) {
       o.status = static_cast<int>(n);
@@ -423,72 +439,109 @@ std::string line_name(const std::string& args) {
   return "POVRAY.EXE " + args;
 }
 
-bool plan_job(const std::vector<std::string>& lines, const ClusterContext& c, Plan* plan) {
-  char cwd[100] = "";
-  const std::string directory = dos_getcwd(cwd, sizeof cwd) ? cwd : "";
-  const std::string here = current_host_directory();
-  const std::string pov_own = resolved(pov_install_dir(find_program("povray")));
-  std::set<std::string> reads, writes;
-  auto add_read = [&](const std::string& dir) {
-    const std::string real = resolved(dir);
-    if (!dir.empty() && !inside(real, pov_own) && is_dir(real)) reads.insert(real);
-  };
-  if (!here.empty()) add_read(here);
-  for (const std::string& line : lines) {
-    std::string error;
-    const PovTranslation t = pov_line_translation(line, &error);
-    if (!error.empty()) {
-      say_line(std::string("POVRAY.EXE: ") + error + ": it is not submitted.");
-      continue;
-    }
-    if (line.find_first_of("\t\n") != std::string::npos || directory.empty()) {
-      say_line(std::string(kSay) + "the line POVRAY.EXE " + line + " cannot be given to a task.");
-      continue;
-    }
-    plan->keys = plan->keys || t.abort_on_key;
-    if (!t.scene.empty()) add_read(common::parent_directory(t.scene));
-    for (const std::string& lib : t.libraries) add_read(lib);
+// The directories the nodes read in and write in, links resolved; POV-Ray's
+// own files, which every node has, are not among them.
+class PlanDirs {
+ public:
+  PlanDirs() : pov_own_(resolved(pov_install_dir(find_program("povray")))) {}
 
-    const Shape shape = shape_of(t.args);
-    const std::string name = line_name(line);
-    const bool large = lines.size() == 1 && !t.picture.empty() && shape.picture &&
-                       shape.width * shape.height >= c.setting.split_from;
-    const std::string refusal = large ? band_join_refusal(shape.type) : "";
-    if (!refusal.empty()) {
-      say_line(std::string(kSay) + name + ": " + refusal +
-               "; the picture is rendered whole on one node.");
-    }
-    const std::vector<RowBand> bands =
-        large && refusal.empty() && shape.whole_rows
-            ? split_rows(static_cast<int>(shape.first), static_cast<int>(shape.end),
-                         c.setting.bands)
-            : std::vector<RowBand>{};
-    if (bands.size() >= 2) {
-      const std::size_t dot = t.written.rfind('.');
-      const std::string extension = dot == std::string::npos ? "" : t.written.substr(dot);
-      plan->banded = true;
-      plan->bands = bands;
-      plan->joined = t.picture;
-      for (std::size_t i = 0; i < bands.size(); ++i) {
-        // The band's rows in the option file's own form: the first row
-        // counted from 0, the last from 1.
-        const std::string rows =
-            " +SR" + std::to_string(bands[i].first) + " +ER" + std::to_string(bands[i].end);
-        plan->tasks.push_back({directory, line + rows, "band-" + std::to_string(i) + extension});
-        plan->names.push_back("rows " + std::to_string(bands[i].first + 1) + "-" +
-                              std::to_string(bands[i].end));
-        plan->pictures.push_back("");
-      }
-      break;
-    }
-    plan->tasks.push_back({directory, line, ""});
-    plan->names.push_back(name);
-    plan->pictures.push_back(t.picture);
-    if (!t.picture.empty()) writes.insert(resolved(common::parent_directory(t.picture)));
+  void Read(const std::string& dir) {
+    const std::string real = resolved(dir);
+    if (!dir.empty() && !common::path_within(real, pov_own_) && is_dir(real)) reads_.insert(real);
   }
-  // Two lines of a batch that write the same picture would write it at once
-  // on two nodes: here the later one's picture is the one that stays, so only
-  // the later one goes.
+  // The directory a picture goes to.
+  void Write(const std::string& picture) {
+    writes_.insert(resolved(common::parent_directory(picture)));
+  }
+  // A directory the nodes write in is probed for writing, which shows the
+  // reading too. (The bands' nodes write only in the home: the join is here.)
+  void Into(Plan* plan) {
+    for (const std::string& w : writes_) reads_.erase(w);
+    plan->read_dirs.assign(reads_.begin(), reads_.end());
+    plan->write_dirs.assign(writes_.begin(), writes_.end());
+  }
+
+ private:
+  std::string pov_own_;
+  std::set<std::string> reads_, writes_;
+};
+
+// The row bands of a large picture that is the only line of its batch; none
+// for a smaller picture, one of a type that cannot be joined from bands
+// (said), or a window that is not in whole rows.
+std::vector<RowBand> bands_of(const PovTranslation& t, const std::string& name, bool alone,
+                              const ClusterSetting& setting) {
+  const Shape shape = shape_of(t.args);
+  const bool large = alone && !t.picture.empty() && shape.picture &&
+                     shape.width * shape.height >= setting.split_from;
+  if (!large) return {};
+  const std::string refusal = band_join_refusal(shape.type);
+  if (!refusal.empty()) {
+    say_line(std::string(kSay) + name + ": " + refusal +
+             "; the picture is rendered whole on one node.");
+    return {};
+  }
+  if (!shape.whole_rows) return {};
+  return split_rows(static_cast<int>(shape.first), static_cast<int>(shape.end), setting.bands);
+}
+
+// A task for each band of the picture of `line`, each drawing its band into
+// a picture in the job's directory.
+void plan_bands(const PovTranslation& t, const std::string& line, const std::string& directory,
+                const std::vector<RowBand>& bands, Plan* plan) {
+  const std::size_t dot = t.written.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : t.written.substr(dot);
+  plan->banded = true;
+  plan->bands = bands;
+  plan->joined = t.picture;
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    // The band's rows in the option file's own form: the first row
+    // counted from 0, the last from 1.
+    const std::string rows =
+        " +SR" + std::to_string(bands[i].first) + " +ER" + std::to_string(bands[i].end);
+    plan->tasks.push_back({directory, line + rows, "band-" + std::to_string(i) + extension});
+    plan->names.push_back("rows " + std::to_string(bands[i].first + 1) + "-" +
+                          std::to_string(bands[i].end));
+    plan->pictures.push_back("");
+  }
+}
+
+// One POV-Ray line of the batch, run in the DOS directory `directory`: a
+// task, or the bands of its picture; a line that cannot be a task is said
+// and left out. true when it became bands.
+bool plan_line(const std::string& line, const std::string& directory, bool alone,
+               const ClusterSetting& setting, PlanDirs* dirs, Plan* plan) {
+  std::string error;
+  const PovTranslation t = pov_line_translation(line, &error);
+  if (!error.empty()) {
+    say_line(std::string("POVRAY.EXE: ") + error + ": it is not submitted.");
+    return false;
+  }
+  if (line.find_first_of("\t\n") != std::string::npos || directory.empty()) {
+    say_line(std::string(kSay) + "the line POVRAY.EXE " + line + " cannot be given to a task.");
+    return false;
+  }
+  plan->keys = plan->keys || t.abort_on_key;
+  if (!t.scene.empty()) dirs->Read(common::parent_directory(t.scene));
+  for (const std::string& lib : t.libraries) dirs->Read(lib);
+
+  const std::string name = line_name(line);
+  const std::vector<RowBand> bands = bands_of(t, name, alone, setting);
+  if (bands.size() >= 2) {
+    plan_bands(t, line, directory, bands, plan);
+    return true;
+  }
+  plan->tasks.push_back({directory, line, ""});
+  plan->names.push_back(name);
+  plan->pictures.push_back(t.picture);
+  if (!t.picture.empty()) dirs->Write(t.picture);
+  return false;
+}
+
+// Two lines of a batch that write the same picture would write it at once
+// on two nodes: here the later one's picture is the one that stays, so only
+// the later one goes.
+void drop_same_pictures(Plan* plan) {
   for (std::size_t i = 0; i < plan->tasks.size(); ++i) {
     for (std::size_t j = i + 1; j < plan->tasks.size() && !plan->pictures[i].empty(); ++j) {
       if (plan->pictures[j] != plan->pictures[i]) continue;
@@ -501,11 +554,19 @@ bool plan_job(const std::vector<std::string>& lines, const ClusterContext& c, Pl
       break;
     }
   }
-  // A directory the nodes write in is probed for writing, which shows the
-  // reading too. (The bands' nodes write only in the home: the join is here.)
-  for (const std::string& w : writes) reads.erase(w);
-  plan->read_dirs.assign(reads.begin(), reads.end());
-  plan->write_dirs.assign(writes.begin(), writes.end());
+}
+
+bool plan_job(const std::vector<std::string>& lines, const ClusterContext& c, Plan* plan) {
+  char cwd[100] = "";
+  const std::string directory = dos_getcwd(cwd, sizeof cwd) ? cwd : "";
+  const std::string here = current_host_directory();
+  PlanDirs dirs;
+  if (!here.empty()) dirs.Read(here);
+  for (const std::string& line : lines) {
+    if (plan_line(line, directory, lines.size() == 1, c.setting, &dirs, plan)) break;
+  }
+  drop_same_pictures(plan);
+  dirs.Into(plan);
   return !plan->tasks.empty();
 }
 
@@ -531,10 +592,8 @@ bool reach(Stopping& stop) {
   const ToolAnswer a = run_tool({"scontrol", "ping"});
   stop.Look(&a);
   if (a.ran && a.status == 0) return true;
-  say_line(std::string(kSay) + "the Slurm cluster cannot be reached: " +
-           (!a.error.empty() ? a.error
-            : a.said().empty() ? "scontrol ping ended with status " + std::to_string(a.status)
-                               : a.said()));
+  say_line(std::string(kSay) +
+           "the Slurm cluster cannot be reached: " + tool_failure(a, "scontrol ping"));
   return false;
 }
 
@@ -566,13 +625,34 @@ std::string submit(const std::vector<std::string>& command, Stopping& stop) {
   stop.Look(&a);
   const std::string job = a.ran && a.status == 0 ? parse_job_id(a.lines) : "";
   if (job.empty()) {
-    say_line(std::string(kSay) + "the job cannot be submitted: " +
-             (!a.error.empty() ? a.error
-              : a.said().empty() ? "sbatch ended with status " + std::to_string(a.status)
-                                 : a.said()));
+    say_line(std::string(kSay) + "the job cannot be submitted: " + tool_failure(a, "sbatch"));
   }
   return job;
 }
+
+// What sacct knows of a job's tasks: asked at most once a look, and only
+// when a task has gone from the queue without a word.
+class Accounting {
+ public:
+  explicit Accounting(const std::string& job) : job_(job) {}
+
+  // Task i as sacct knows it; nullptr when it does not.
+  const TaskView* Find(std::size_t i) {
+    if (!asked_) {
+      asked_ = true;
+      const ToolAnswer s = run_tool({"sacct", "--noheader", "--parsable2", "--jobs=" + job_,
+                                     "--format=JobID,State,NodeList,ExitCode"});
+      if (s.ran && s.status == 0) tasks_ = parse_sacct(s.lines, job_);
+    }
+    const auto it = tasks_.find(static_cast<int>(i));
+    return it == tasks_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  const std::string& job_;
+  bool asked_ = false;
+  std::map<int, TaskView> tasks_;
+};
 
 // A job array watched until none of its tasks may still run.
 class Watch {
@@ -590,12 +670,7 @@ class Watch {
     for (;;) {
       wait_until(next, stop_, cancelled);
       if (!cancelled && stop_.asked()) {
-        say_line(std::string(kSay) + stop_.why() + ": Slurm job " + job_ + " is cancelled.");
-        const ToolAnswer a = run_tool({"scancel", job_});
-        if (!a.ran || a.status != 0) {
-          say_line(std::string(kSay) + "scancel " + job_ + ": " +
-                   (a.error.empty() ? a.said() : a.error));
-        }
+        Cancel();
         cancelled = true;
         give_up = mono_ms() + 180000;
       }
@@ -619,6 +694,16 @@ class Watch {
   int64_t final_at(std::size_t i) const { return final_at_[i]; }
 
  private:
+  void Cancel() {
+    say_line(std::string(kSay) + stop_.why() + ": Slurm job " + job_ + " is cancelled.");
+    const ToolAnswer a = run_tool({"scancel", job_});
+    if (!a.ran || a.status != 0) {
+      say_line(std::string(kSay) + "scancel " + job_ + ": " + tool_said(a));
+    }
+  }
+
+  // One look at the job: the queue, each task's status file, and what the
+  // accounting knows of a task gone from the queue.
   void Refresh(bool cancelled) {
     const ToolAnswer a =
         run_tool({"squeue", "--noheader", "--array", "--states=all", "--jobs=" + job_,
@@ -626,55 +711,64 @@ class Watch {
                  stop_.keys() && !cancelled);
     if (!cancelled) stop_.Look(&a);
     const std::map<int, TaskView> queue = parse_squeue(a.lines);
-    // squeue answers, or knows the job no more; any other failure (the
-    // controller out of reach for a while) tells nothing about the tasks.
-    const bool answered = a.ran && (a.status == 0 || a.said().find("Invalid job id") != std::string::npos);
-    if (answered) {
-      failures_ = 0;
-    } else if (++failures_ == 5) {
-      say_line(std::string(kSay) + "squeue cannot tell the state of Slurm job " + job_ + ": " +
-               (a.error.empty() ? a.said() : a.error));
-    }
-    std::map<int, TaskView> accounted;
-    bool asked_accounting = false;
+    const bool answered = Answered(a);
+    Accounting accounting(job_);
     for (std::size_t i = 0; i < views_.size(); ++i) {
       TaskView& v = views_[i];
       if (!task_alive(v.state)) continue;
       const TaskOutcome o = read_outcome(dir_, i);
       const auto q = queue.find(static_cast<int>(i));
+      const TaskView* queued = q == queue.end() ? nullptr : &q->second;
       if (o.found) {
-        // The task's own word: its render ended so.
-        v.state = o.status == 0 ? TaskState::kDone : TaskState::kFailed;
-        v.node = o.node.empty() ? v.node : o.node;
-        v.slurm_state.clear();
-        v.reason = o.status == 0 ? "" : "vexdral --render ended with status " +
-                                          std::to_string(o.status);
-        if (q != queue.end() && q->second.state == TaskState::kCancelled) v.state = TaskState::kCancelled;
-      } else if (q != queue.end()) {
+        TakeOutcome(o, queued, &v);
+      } else if (queued) {
         const std::string node = v.node;
-        v = q->second;
+        v = *queued;
         if (v.node.empty()) v.node = node;
       } else if (answered) {
-        // Gone from the queue without a word: what the accounting knows.
-        if (!asked_accounting) {
-          asked_accounting = true;
-          const ToolAnswer s =
-              run_tool({"sacct", "--noheader", "--parsable2", "--jobs=" + job_,
-                        "--format=JobID,State,NodeList,ExitCode"});
-          if (s.ran && s.status == 0) accounted = parse_sacct(s.lines, job_);
-        }
-        const auto acc = accounted.find(static_cast<int>(i));
-        if (acc != accounted.end() && !task_alive(acc->second.state)) {
-          v = acc->second;
-        } else if (v.state != TaskState::kSubmitted && ++missing_[i] >= 3) {
-          v.state = TaskState::kFailed;
-          v.reason = "Slurm no longer knows the task, and it left no outcome";
-        } else if (v.state == TaskState::kSubmitted && ++missing_[i] >= 20) {
-          v.state = TaskState::kFailed;
-          v.reason = "Slurm never showed the task";
-        }
+        TakeUnqueued(i, &accounting, &v);
       }
       if (!task_alive(v.state)) final_at_[i] = real_ms();
+    }
+  }
+
+  // squeue answers, or knows the job no more; any other failure (the
+  // controller out of reach for a while) tells nothing about the tasks, and
+  // the fifth in a row is said.
+  bool Answered(const ToolAnswer& a) {
+    const bool answered =
+        a.ran && (a.status == 0 || a.said().find("Invalid job id") != std::string::npos);
+    if (answered) {
+      failures_ = 0;
+    } else if (++failures_ == 5) {
+      say_line(std::string(kSay) + "squeue cannot tell the state of Slurm job " + job_ + ": " +
+               tool_said(a));
+    }
+    return answered;
+  }
+
+  // The task's own word: its render ended so.
+  static void TakeOutcome(const TaskOutcome& o, const TaskView* queued, TaskView* v) {
+    v->state = o.status == 0 ? TaskState::kDone : TaskState::kFailed;
+    v->node = o.node.empty() ? v->node : o.node;
+    v->slurm_state.clear();
+    v->reason =
+        o.status == 0 ? "" : "vexdral --render ended with status " + std::to_string(o.status);
+    if (queued && queued->state == TaskState::kCancelled) v->state = TaskState::kCancelled;
+  }
+
+  // Gone from the queue without a word: what the accounting knows, or, when
+  // it knows no end either, a failure after a few looks.
+  void TakeUnqueued(std::size_t i, Accounting* accounting, TaskView* v) {
+    const TaskView* accounted = accounting->Find(i);
+    if (accounted && !task_alive(accounted->state)) {
+      *v = *accounted;
+    } else if (v->state != TaskState::kSubmitted && ++missing_[i] >= 3) {
+      v->state = TaskState::kFailed;
+      v->reason = "Slurm no longer knows the task, and it left no outcome";
+    } else if (v->state == TaskState::kSubmitted && ++missing_[i] >= 20) {
+      v->state = TaskState::kFailed;
+      v->reason = "Slurm never showed the task";
     }
   }
 
@@ -701,110 +795,177 @@ std::string failure_text(const TaskView& v) {
          (v.reason.empty() ? "" : ", " + v.reason) + ")";
 }
 
+// --- A job's run: what each of its steps needs. ---
+
+struct JobRun {
+  const std::vector<std::string>& lines;  // the batch's POV-Ray lines
+  const ClusterContext& c;
+  const Plan& plan;
+  Stopping& stop;
+  std::string home;     // links resolved
+  std::string program;  // the vexdral a task runs
+  std::string dir;      // the job's directory in the home
+};
+
+// The job's directory with the script its tasks run and their list; ""
+// (said) when it cannot be made.
+std::string make_job_files(const std::string& home, const Plan& plan) {
+  std::string error;
+  const std::string dir = make_job_dir(home, &error);
+  if (!dir.empty() &&
+      common::write_file_whole(common::join_path(dir, "task.sh"), kTaskScript, &error, 0700) &&
+      common::write_file_whole(common::join_path(dir, "tasks"), task_list_text(plan.tasks),
+                               &error)) {
+    return dir;
+  }
+  say_line(std::string(kSay) + error + ".");
+  say_nothing_submitted();
+  if (!dir.empty()) remove_job_dir(dir);
+  return "";
+}
+
 // --- The probe of the shared storage. ---
 
 std::string probe_mark(const std::string& token) {
   return std::string(common::kLeftoverPrefix) + "probe-" + token;
 }
 
-// Runs the probe job; false (said) when the nodes do not share what the job
-// needs, or the probe could not tell.
-bool probe_storage(const ClusterContext& c, const std::string& home, const std::string& dir,
-                   const Plan& plan, const std::string& program, Stopping& stop, bool* cancelled) {
-  const std::string token = random_token();
-  const std::string mark = probe_mark(token);
-  std::string list = "# VEXDRAL probe\ntoken " + token + "\n";
-  std::vector<std::pair<std::string, bool>> entries;  // directory, written by the node
-  for (const std::string& d : plan.read_dirs) entries.push_back({d, false});
-  for (const std::string& d : plan.write_dirs) entries.push_back({d, true});
-  std::vector<std::string> marks;
-  std::vector<bool> checked;
-  for (const auto& [d, write] : entries) {
-    const std::string m = common::join_path(d, mark);
+// A directory the probe checks.
+struct ProbeEntry {
+  std::string dir;
+  bool write = false;   // the node writes in it (a picture goes there)
+  bool placed = false;  // a mark of ours is in it
+};
+
+// The marks a probe places in the directories it checks, for the node to
+// find (and, where it writes, to answer with a mark of its own), and what
+// the node's answer says of them. The marks go when the probe is over.
+class Probe {
+ public:
+  explicit Probe(const Plan& plan) : token_(random_token()), mark_(probe_mark(token_)) {
+    for (const std::string& d : plan.read_dirs) Place(d, false);
+    for (const std::string& d : plan.write_dirs) Place(d, true);
+  }
+  ~Probe() {
+    for (const ProbeEntry& e : entries_) {
+      if (e.placed) unlink(Mark(e).c_str());
+      if (e.write) unlink(NodeMark(e).c_str());
+    }
+  }
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  // The probe job's list: the token, then each directory as it is checked.
+  std::string List() const {
+    std::string list = "# VEXDRAL probe\ntoken " + token_ + "\n";
+    for (const ProbeEntry& e : entries_) {
+      list += std::string(e.placed ? (e.write ? "write " : "read ") : "skip ") + e.dir + "\n";
+    }
+    return list;
+  }
+
+  // What the node's answer tells is wrong; `node` names the node until the
+  // answer does.
+  std::vector<std::string> Problems(const std::string& answer, std::string node) const {
+    std::string povray;
+    std::vector<std::string> problems;
+    for (const auto& [key, value] : key_values(answer)) {
+      long i = -1;
+      const bool indexed =
+          common::whole_number(value, 0, static_cast<long>(entries_.size()) - 1, &i);
+      if (key == "node") {
+        node = value;
+      } else if (key == "povray") {
+        povray = value;
+      } else if (indexed) {
+        const std::string problem = Problem(key, entries_[i], node);
+        if (!problem.empty()) problems.push_back(problem);
+      }
+    }
+    if (povray == "none") problems.push_back("POV-Ray 3.7 (povray) is not installed on " + node);
+    return problems;
+  }
+
+ private:
+  std::string Mark(const ProbeEntry& e) const { return common::join_path(e.dir, mark_); }
+  std::string NodeMark(const ProbeEntry& e) const { return Mark(e) + "-node"; }
+
+  void Place(const std::string& dir, bool write) {
+    ProbeEntry e;
+    e.dir = dir;
+    e.write = write;
     // A directory this machine may not write in cannot be checked; one the
     // render writes in would fail here as well.
-    const bool placed = d.find('\n') == std::string::npos && common::write_file_whole(m, token);
-    checked.push_back(placed);
-    if (placed) marks.push_back(m);
-    list += std::string(placed ? (write ? "write " : "read ") : "skip ") + d + "\n";
+    e.placed = dir.find('\n') == std::string::npos && common::write_file_whole(Mark(e), token_);
+    entries_.push_back(e);
   }
-  auto clean = [&] {
-    for (const std::string& m : marks) unlink(m.c_str());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].second) unlink((common::join_path(entries[i].first, mark) + "-node").c_str());
+
+  // What one answer line about a directory tells is wrong with it ("" when
+  // nothing is).
+  std::string Problem(const std::string& key, const ProbeEntry& e, const std::string& node) const {
+    if (key == "unseen") {
+      return "the directory " + e.dir + " is not on storage the nodes share: " + node +
+             " does not see a file written into it here";
     }
-  };
-  const std::string file = common::join_path(dir, "probe");
-  if (!common::write_file_whole(file, list)) {
-    clean();
+    if (key == "unwritable") {
+      return node + " cannot write in the directory " + e.dir + ", where a picture goes";
+    }
+    struct stat st;
+    if (key == "ok" && e.write && e.placed && stat(NodeMark(e).c_str(), &st) != 0) {
+      return "the directory " + e.dir + " is not on storage the nodes share: a file " + node +
+             " wrote into it is not here";
+    }
+    return "";
+  }
+
+  std::string token_;
+  std::string mark_;
+  std::vector<ProbeEntry> entries_;
+};
+
+// The probe job left no answer: the home is not shared, or the job failed
+// (said with the end of its log).
+void say_probe_unanswered(const JobRun& run, const std::string& job, const TaskView& v) {
+  const std::string log = common::join_path(run.dir, "probe.log");
+  struct stat st;
+  const bool log_here = stat(log.c_str(), &st) == 0;
+  if (v.state == TaskState::kDone || !log_here) {
+    say_line(std::string(kSay) + "the VEXDRAL home " + run.home +
+             " is not on storage the cluster's nodes share: the probe job ran on " +
+             (v.node.empty() ? "a node" : v.node) + ", and what it wrote there is not here.");
+    return;
+  }
+  say_line(std::string(kSay) + "the probe job " + job + " " + failure_text(v) +
+           (v.node.empty() ? "" : " on " + v.node) + "; the last lines of its log:");
+  say_log_tail(log);
+}
+
+// Runs the probe job; false (said) when the nodes do not share what the job
+// needs, or the probe could not tell.
+bool probe_storage(const JobRun& run, bool* cancelled) {
+  const Probe probe(run.plan);
+  const std::string file = common::join_path(run.dir, "probe");
+  if (!common::write_file_whole(file, probe.List())) {
     say_line(std::string(kSay) + "cannot write " + file + ".");
     return false;
   }
   say_line(std::string(kSay) + "a probe job checks that the nodes share the home and the "
                                "directories of the render.");
-  const std::string job = submit(
-      sbatch_command(c, dir, 1, "probe.log", {program, "--cluster-probe", file, "--home", home}),
-      stop);
-  if (job.empty()) {
-    clean();
-    return false;
-  }
-  Watch watch(job, 1, dir, stop, nullptr);
+  const std::string job =
+      submit(sbatch_command(run.c, run.dir, 1, "probe.log",
+                            {run.program, "--cluster-probe", file, "--home", run.home}),
+             run.stop);
+  if (job.empty()) return false;
+  Watch watch(job, 1, run.dir, run.stop, nullptr);
   *cancelled = watch.Run();
-  bool found = false;
-  const std::string answer = read_text(file + ".answer", &found);
-  if (*cancelled) {
-    clean();
-    return false;
-  }
+  if (*cancelled) return false;
   const TaskView& v = watch.views()[0];
-  if (!found) {
-    clean();
-    struct stat st;
-    const bool log_here = stat(common::join_path(dir, "probe.log").c_str(), &st) == 0;
-    if (v.state == TaskState::kDone || !log_here) {
-      say_line(std::string(kSay) + "the VEXDRAL home " + home +
-               " is not on storage the cluster's nodes share: the probe job ran on " +
-               (v.node.empty() ? "a node" : v.node) + ", and what it wrote there is not here.");
-    } else {
-      say_line(std::string(kSay) + "the probe job " + job + " " + failure_text(v) +
-               (v.node.empty() ? "" : " on " + v.node) + "; the last lines of its log:");
-      for (const std::string& l : log_tail(common::join_path(dir, "probe.log"), 6)) {
-        say_line("  | " + l);
-      }
-    }
+  std::string answer;
+  if (!common::read_whole_file(file + ".answer", &answer, nullptr, kJobFileLimit)) {
+    say_probe_unanswered(run, job, v);
     return false;
   }
-  std::istringstream in(answer);
-  std::string node = v.node, povray;
-  std::vector<std::string> problems;
-  for (std::string key, value; in >> key;) {
-    std::getline(in, value);
-    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
-    long i = -1;
-    const bool indexed = common::whole_number(value, 0, static_cast<long>(entries.size()) - 1, &i);
-    if (key == "node") {
-      node = value;
-    } else if (key == "povray") {
-      povray = value;
-    } else if (key == "unseen" && indexed) {
-      problems.push_back("the directory " + entries[i].first +
-                         " is not on storage the nodes share: " + node +
-                         " does not see a file written into it here");
-    } else if (key == "unwritable" && indexed) {
-      problems.push_back(node + " cannot write in the directory " + entries[i].first +
-                         ", where a picture goes");
-    } else if (key == "ok" && indexed && entries[i].second && checked[i]) {
-      struct stat st;
-      if (stat((common::join_path(entries[i].first, mark) + "-node").c_str(), &st) != 0) {
-        problems.push_back("the directory " + entries[i].first +
-                           " is not on storage the nodes share: a file " + node +
-                           " wrote into it is not here");
-      }
-    }
-  }
-  if (povray == "none") problems.push_back("POV-Ray 3.7 (povray) is not installed on " + node);
-  clean();
+  const std::vector<std::string> problems = probe.Problems(answer, v.node);
   for (const std::string& p : problems) say_line(std::string(kSay) + p + ".");
   return problems.empty();
 }
@@ -813,6 +974,108 @@ bool probe_storage(const ClusterContext& c, const std::string& home, const std::
 std::set<std::string>& shared_dirs() {
   static std::set<std::string> dirs;
   return dirs;
+}
+
+// The storage the nodes must share, probed unless this run of VEXDRAL found
+// it shared. false when it is not (said) or the probe was cancelled: the
+// job's directory is gone then, and *out tells how the run ends.
+bool storage_shared(const JobRun& run, ClusterOutcome* out) {
+  std::set<std::string> needed(run.plan.read_dirs.begin(), run.plan.read_dirs.end());
+  needed.insert(run.plan.write_dirs.begin(), run.plan.write_dirs.end());
+  needed.insert(run.home);
+  if (std::includes(shared_dirs().begin(), shared_dirs().end(), needed.begin(), needed.end())) {
+    return true;
+  }
+  bool cancelled = false;
+  if (probe_storage(run, &cancelled)) {
+    shared_dirs().insert(needed.begin(), needed.end());
+    return true;
+  }
+  if (!cancelled) say_nothing_submitted();
+  remove_job_dir(run.dir);
+  out->status = cancelled ? 2 : 1;
+  out->end_cycle = run.stop.ends();
+  return false;
+}
+
+// --- The job's end. ---
+
+// How many of the job's tasks were done and how many failed.
+struct Tally {
+  std::size_t done = 0;
+  std::size_t failed = 0;
+};
+
+void say_task_failed(const JobRun& run, std::size_t i, const TaskView& v, const std::string& node) {
+  const std::string log = common::join_path(run.dir, "task-" + std::to_string(i) + ".log");
+  say_line(std::string(kSay) + "task " + std::to_string(i) + " (" + run.plan.names[i] +
+           (run.plan.banded ? " of " + line_name(run.lines[0]) : "") + ") failed" +
+           (node.empty() ? "" : " on " + node) + ": " + failure_text(v) +
+           ". The last lines of its log (" + log + "):");
+  say_log_tail(log);
+}
+
+// What became of each task, into *out; a failed one is said with the end of
+// its log.
+Tally take_outcomes(const JobRun& run, const Watch& watch, int64_t submitted, ClusterOutcome* out) {
+  Tally tally;
+  for (std::size_t i = 0; i < run.plan.tasks.size(); ++i) {
+    const TaskView& v = watch.views()[i];
+    const TaskOutcome o = read_outcome(run.dir, i);
+    out->nodes.push_back(o.node.empty() ? v.node : o.node);
+    TaskTimes t;
+    t.submitted = submitted;
+    t.started = o.started;
+    t.ended = o.ended;
+    if (v.state == TaskState::kDone) {
+      ++tally.done;
+      t.placed = watch.final_at(i);
+      const std::string& picture = run.plan.pictures[i];
+      if (!picture.empty()) dos_host_changed(common::parent_directory(picture));
+    } else if (v.state == TaskState::kFailed) {
+      ++tally.failed;
+      say_task_failed(run, i, v, out->nodes[i]);
+    }
+    out->times.push_back(t);
+  }
+  return tally;
+}
+
+// The picture joined from its bands when every band is in place, and said
+// either way; a join that fails counts as a failed task.
+void join_bands(const JobRun& run, bool every_band, ClusterOutcome* out, Tally* tally) {
+  const Plan& plan = run.plan;
+  if (!every_band) {
+    say_line(std::string(kSay) + "the picture " + plan.joined +
+             " is not written: not every band was rendered.");
+    return;
+  }
+  std::vector<std::string> files;
+  for (const ClusterTask& t : plan.tasks) files.push_back(common::join_path(run.dir, t.picture));
+  std::string error;
+  if (!join_band_pictures(files, plan.bands, plan.joined, &error)) {
+    ++tally->failed;
+    say_line(std::string(kSay) + "the bands cannot be joined: " + error +
+             "; the picture is not written.");
+    return;
+  }
+  const int64_t placed = real_ms();
+  for (TaskTimes& t : out->times) t.placed = placed;
+  dos_host_changed(common::parent_directory(plan.joined));
+  say_line(std::string(kSay) + "the picture " + plan.joined + " is joined from " +
+           std::to_string(plan.tasks.size()) + " bands.");
+}
+
+void say_job_end(const std::string& job, const Plan& plan, const Tally& tally, bool cancelled) {
+  const std::size_t failed = tally.failed;
+  const std::size_t in_place = plan.banded ? (failed == 0 && !cancelled ? 1 : 0) : tally.done;
+  const std::size_t pictures = plan.banded ? 1 : plan.tasks.size();
+  say_line(std::string(kSay) + "Slurm job " + job + (cancelled ? " cancelled" : " ended") + ": " +
+           std::to_string(in_place) + " of " + std::to_string(pictures) +
+           (pictures == 1 ? " picture" : " pictures") + " in place" +
+           (failed ? ", " + std::to_string(failed) + (failed == 1 ? " task" : " tasks") + " failed"
+                   : "") +
+           ".");
 }
 
 }  // namespace
@@ -828,118 +1091,51 @@ ClusterOutcome cluster_render(const std::vector<std::string>& lines, const Clust
     return out;
   }
   const std::string home = resolved(c.home);
-  const std::string program = c.program.empty() ? self_program() : c.program;
-  std::string error;
-  const std::string dir = make_job_dir(home, &error);
-  if (dir.empty() || !common::write_file_whole(common::join_path(dir, "task.sh"), kTaskScript,
-                                               &error, 0700) ||
-      !common::write_file_whole(common::join_path(dir, "tasks"), task_list_text(plan.tasks),
-                                &error)) {
-    say_line(std::string(kSay) + error + ".");
-    say_nothing_submitted();
-    if (!dir.empty()) remove_job_dir(dir);
-    return out;
-  }
-
-  // The storage the nodes must share, unless this run found it shared.
-  std::set<std::string> needed(plan.read_dirs.begin(), plan.read_dirs.end());
-  needed.insert(plan.write_dirs.begin(), plan.write_dirs.end());
-  needed.insert(home);
-  if (!std::includes(shared_dirs().begin(), shared_dirs().end(), needed.begin(), needed.end())) {
-    bool cancelled = false;
-    if (!probe_storage(c, home, dir, plan, program, stop, &cancelled)) {
-      if (!cancelled) say_nothing_submitted();
-      remove_job_dir(dir);
-      out.status = cancelled ? 2 : 1;
-      out.end_cycle = stop.ends();
-      return out;
-    }
-    shared_dirs().insert(needed.begin(), needed.end());
-  }
+  const JobRun run{lines,
+                   c,
+                   plan,
+                   stop,
+                   home,
+                   c.program.empty() ? self_program() : c.program,
+                   make_job_files(home, plan)};
+  if (run.dir.empty() || !storage_shared(run, &out)) return out;
 
   const int64_t submitted = real_ms();
-  const std::string job = submit(sbatch_command(c, dir, plan.tasks.size(), "task-%a.log",
-                                                {program, "--render-task",
-                                                 common::join_path(dir, "tasks"), "--home", home}),
-                                 stop);
+  const std::string job = submit(
+      sbatch_command(
+          c, run.dir, plan.tasks.size(), "task-%a.log",
+          {run.program, "--render-task", common::join_path(run.dir, "tasks"), "--home", home}),
+      stop);
   if (job.empty()) {
     say_nothing_submitted();
-    remove_job_dir(dir);
+    remove_job_dir(run.dir);
     return out;
   }
   out.job = job;
   out.banded = plan.banded;
   StatusBlock block("Slurm job " + job, plan.names);
-  Watch watch(job, plan.tasks.size(), dir, stop, &block);
+  Watch watch(job, plan.tasks.size(), run.dir, stop, &block);
   const bool cancelled = watch.Run();
   out.end_cycle = stop.ends();
 
-  // What became of each task.
-  std::size_t done = 0, failed = 0;
-  for (std::size_t i = 0; i < plan.tasks.size(); ++i) {
-    const TaskView& v = watch.views()[i];
-    const TaskOutcome o = read_outcome(dir, i);
-    out.nodes.push_back(o.node.empty() ? v.node : o.node);
-    TaskTimes t;
-    t.submitted = submitted;
-    t.started = o.started;
-    t.ended = o.ended;
-    if (v.state == TaskState::kDone) {
-      ++done;
-      t.placed = watch.final_at(i);
-      if (!plan.pictures[i].empty()) dos_host_changed(common::parent_directory(plan.pictures[i]));
-    } else if (v.state == TaskState::kFailed) {
-      ++failed;
-      const std::string log = common::join_path(dir, "task-" + std::to_string(i) + ".log");
-      say_line(std::string(kSay) + "task " + std::to_string(i) + " (" + plan.names[i] +
-               (plan.banded ? " of " + line_name(lines[0]) : "") + ") failed" +
-               (out.nodes[i].empty() ? "" : " on " + out.nodes[i]) + ": " + failure_text(v) +
-               ". The last lines of its log (" + log + "):");
-      for (const std::string& l : log_tail(log, 6)) say_line("  | " + l);
-    }
-    out.times.push_back(t);
+  Tally tally = take_outcomes(run, watch, submitted, &out);
+  if (plan.banded) {
+    join_bands(run, !cancelled && tally.failed == 0 && tally.done == plan.tasks.size(), &out,
+               &tally);
   }
-
-  if (plan.banded && !cancelled && failed == 0 && done == plan.tasks.size()) {
-    std::vector<std::string> files;
-    for (const ClusterTask& t : plan.tasks) files.push_back(common::join_path(dir, t.picture));
-    if (join_band_pictures(files, plan.bands, plan.joined, &error)) {
-      const int64_t placed = real_ms();
-      for (TaskTimes& t : out.times) t.placed = placed;
-      dos_host_changed(common::parent_directory(plan.joined));
-      say_line(std::string(kSay) + "the picture " + plan.joined + " is joined from " +
-               std::to_string(plan.tasks.size()) + " bands.");
-    } else {
-      ++failed;
-      say_line(std::string(kSay) + "the bands cannot be joined: " + error +
-               "; the picture is not written.");
-    }
-  } else if (plan.banded) {
-    say_line(std::string(kSay) + "the picture " + plan.joined +
-             " is not written: not every band was rendered.");
-  }
-
-  const std::size_t in_place = plan.banded ? (failed == 0 && !cancelled ? 1 : 0) : done;
-  const std::size_t pictures = plan.banded ? 1 : plan.tasks.size();
-  say_line(std::string(kSay) + "Slurm job " + job + (cancelled ? " cancelled" : " ended") + ": " +
-           std::to_string(in_place) + " of " + std::to_string(pictures) +
-           (pictures == 1 ? " picture" : " pictures") + " in place" +
-           (failed ? ", " + std::to_string(failed) + (failed == 1 ? " task" : " tasks") + " failed"
-                   : "") +
-           ".");
-  if (failed == 0 && !cancelled) {
-    remove_job_dir(dir);
+  say_job_end(job, plan, tally, cancelled);
+  if (tally.failed == 0 && !cancelled) {
+    remove_job_dir(run.dir);
   } else {
-    say_line(std::string(kSay) + "the job's files are kept in " + dir + ".");
+    say_line(std::string(kSay) + "the job's files are kept in " + run.dir + ".");
   }
-  out.status = cancelled ? 2 : failed ? 1 : 0;
+  out.status = cancelled ? 2 : tally.failed ? 1 : 0;
   return out;
 }
 
 int cluster_probe_main(const std::string& file) {
-  bool found = false;
-  const std::string text = read_text(file, &found);
-  if (!found) {
+  std::string text;
+  if (!common::read_whole_file(file, &text, nullptr, kJobFileLimit)) {
     std::fprintf(stderr, "vexdral --cluster-probe: cannot read %s\n", file.c_str());
     return 1;
   }
@@ -964,8 +1160,8 @@ int cluster_probe_main(const std::string& file) {
     ++index;
     if (key == "skip" || token.empty()) continue;
     const std::string mark = common::join_path(value, probe_mark(token));
-    bool seen = false;
-    const std::string there = read_text(mark, &seen);
+    std::string there;
+    const bool seen = common::read_whole_file(mark, &there, nullptr, kJobFileLimit);
     const std::string n = std::to_string(index);
     if (!seen || there != token) {
       answer += "unseen " + n + "\n";

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -47,6 +46,65 @@ bool has_control(const std::string& s) {
   return false;
 }
 
+// Takes the value of one key of the file into *s: "" when it fits, else
+// what is wrong with it (or with the key).
+std::string take_value(const std::string& key, const std::string& value, ClusterSetting* s) {
+  long n = 0;
+  if (key == "engine") {
+    if (lower(value) != "slurm") {
+      return "the engine '" + shown(value) + "' is not known: slurm is the only engine";
+    }
+    s->on = true;
+  } else if (key == "partition") {
+    if (value.empty() || split_words(value).size() != 1) {
+      return "partition must be one name, not '" + shown(value) + "'";
+    }
+    s->partition = value;
+  } else if (key == "bands") {
+    if (!common::whole_number(value, kMinBands, kMaxBands, &n)) {
+      return "bands must be a whole number from " + std::to_string(kMinBands) + " to " +
+             std::to_string(kMaxBands) + ", not '" + shown(value) + "'";
+    }
+    s->bands = static_cast<int>(n);
+  } else if (key == "split_from") {
+    if (!common::whole_number(value, 1, kMaxSplitFrom, &n)) {
+      return "split_from must be a whole number of pixels from 1 to " +
+             std::to_string(kMaxSplitFrom) + ", not '" + shown(value) + "'";
+    }
+    s->split_from = n;
+  } else if (key == "sbatch") {
+    s->sbatch_words = split_words(value);
+  } else {
+    return "unknown key '" + shown(key) +
+           "' (the keys are engine, partition, bands, split_from and sbatch)";
+  }
+  return "";
+}
+
+// What is wrong with one line of the file ("" when nothing is): `seen`
+// holds the line number of every key set before it, and gets its own.
+std::string take_line(std::string line, int number, std::map<std::string, int>* seen,
+                      ClusterSetting* s) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const std::string bare = trim(line);
+  if (bare.empty() || bare[0] == '#') return "";
+  const std::size_t eq = bare.find('=');
+  if (eq == std::string::npos) return "not a 'key = value' line: '" + shown(bare) + "'";
+  const std::string key = lower(trim(bare.substr(0, eq)));
+  const std::string value = trim(bare.substr(eq + 1));
+  if (has_control(value)) return key + " holds a control character";
+  const auto first = seen->find(key);
+  if (first != seen->end()) {
+    return key + " is set twice (first on line " + std::to_string(first->second) + ")";
+  }
+  const std::string wrong = take_value(key, value, s);
+  if (wrong.empty()) (*seen)[key] = number;
+  return wrong;
+}
+
+// A setting file is a few lines; a larger one is not read.
+constexpr std::size_t kSettingLimit = 64u << 10;
+
 }  // namespace
 
 bool parse_cluster_setting(const std::string& text, const std::string& name, ClusterSetting* s,
@@ -55,53 +113,11 @@ bool parse_cluster_setting(const std::string& text, const std::string& name, Clu
   std::map<std::string, int> seen;  // key -> the line that set it
   std::istringstream in(text);
   int number = 0;
-  auto fail = [&](const std::string& what) {
-    if (error) *error = name + ", line " + std::to_string(number) + ": " + what;
-    return false;
-  };
   for (std::string line; std::getline(in, line);) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string bare = trim(line);
-    if (bare.empty() || bare[0] == '#') continue;
-    const std::size_t eq = bare.find('=');
-    if (eq == std::string::npos) return fail("not a 'key = value' line: '" + shown(bare) + "'");
-    const std::string key = lower(trim(bare.substr(0, eq)));
-    const std::string value = trim(bare.substr(eq + 1));
-    if (has_control(value)) return fail(key + " holds a control character");
-    if (seen.count(key)) {
-      return fail(key + " is set twice (first on line " + std::to_string(seen[key]) + ")");
-    }
-    long n = 0;
-    if (key == "engine") {
-      if (lower(value) != "slurm") {
-        return fail("the engine '" + shown(value) + "' is not known: slurm is the only engine");
-      }
-      read.on = true;
-    } else if (key == "partition") {
-      if (value.empty() || split_words(value).size() != 1) {
-        return fail("partition must be one name, not '" + shown(value) + "'");
-      }
-      read.partition = value;
-    } else if (key == "bands") {
-      if (!common::whole_number(value, kMinBands, kMaxBands, &n)) {
-        return fail("bands must be a whole number from " + std::to_string(kMinBands) + " to " +
-                    std::to_string(kMaxBands) + ", not '" + shown(value) + "'");
-      }
-      read.bands = static_cast<int>(n);
-    } else if (key == "split_from") {
-      if (!common::whole_number(value, 1, kMaxSplitFrom, &n)) {
-        return fail("split_from must be a whole number of pixels from 1 to " +
-                    std::to_string(kMaxSplitFrom) + ", not '" + shown(value) + "'");
-      }
-      read.split_from = n;
-    } else if (key == "sbatch") {
-      read.sbatch_words = split_words(value);
-    } else {
-      return fail("unknown key '" + shown(key) +
-                  "' (the keys are engine, partition, bands, split_from and sbatch)");
-    }
-    seen[key] = number;
+    const std::string wrong = take_line(line, ++number, &seen, &read);
+    if (wrong.empty()) continue;
+    if (error) *error = name + ", line " + std::to_string(number) + ": " + wrong;
+    return false;
   }
   *s = read;
   return true;
@@ -125,14 +141,12 @@ ClusterUse cluster_use(const std::string& home, ClusterChoice choice) {
     use.problem = path + ": cannot be read: not a file";
     return use;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!common::read_whole_file(path, &text, nullptr, kSettingLimit)) {
     use.problem = path + ": cannot be read: " + std::strerror(errno);
     return use;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!parse_cluster_setting(text.str(), path, &use.setting, &use.problem)) return use;
+  if (!parse_cluster_setting(text, path, &use.setting, &use.problem)) return use;
   if (choice == ClusterChoice::kForce) use.setting.on = true;
   use.use = use.setting.on;
   return use;

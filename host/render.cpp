@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "common/wholefile.h"
@@ -207,11 +206,9 @@ bool parse_task_list(const std::string& text, std::vector<ClusterTask>* tasks) {
 
 int render_task_main(const std::string& list, const std::string& home) {
   const int64_t started = real_ms();
-  std::ifstream in(list, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
   std::vector<ClusterTask> tasks;
-  if (!in || !parse_task_list(text.str(), &tasks)) {
+  if (!common::read_whole_file(list, &text) || !parse_task_list(text, &tasks)) {
     std::fprintf(stderr, "vexdral --render-task: cannot read the task list %s\n", list.c_str());
     return 1;
   }
