@@ -54,22 +54,15 @@ int64_t real_ms() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool is_dir(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // A job's own files (a task's status, the probe's list and its answer, a
 // mark) hold a few lines; a task's log is read whole for its last lines.
 constexpr std::size_t kJobFileLimit = 1u << 20;
 constexpr std::size_t kLogLimit = 256u << 20;
 
+// A host path with its links resolved; as it is when it names nothing.
 std::string resolved(const std::string& path) {
-  char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string s = real;
-  std::free(real);
-  return s;
+  const std::string real = common::real_path(path);
+  return real.empty() ? path : real;
 }
 
 // The "KEY VALUE" lines of a file that a task or the probe left, in order.
@@ -447,7 +440,7 @@ class PlanDirs {
 
   void Read(const std::string& dir) {
     const std::string real = resolved(dir);
-    if (!dir.empty() && !common::path_within(real, pov_own_) && is_dir(real)) reads_.insert(real);
+    if (!dir.empty() && !common::path_within(real, pov_own_) && common::is_directory(real)) reads_.insert(real);
   }
   // The directory a picture goes to.
   void Write(const std::string& picture) {
