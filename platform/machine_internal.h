@@ -62,7 +62,8 @@ struct Station {
 };
 
 struct GraphicsState {
-  uint8_t fb[kScreenWidth * kScreenHeight] = {};
+  // Rows start on cache lines (a row is ten of them).
+  alignas(64) uint8_t fb[kScreenWidth * kScreenHeight] = {};
   uint64_t generation = 0;
   ScreenRect damage;  // changed since a presenter last asked
   bool in_graph_mode = false;
