@@ -388,6 +388,7 @@ std::string table_key(const std::string& host_dir) {
 // When a file came into being, in nanoseconds; -1 when the file system does
 // not tell.
 int64_t born(const std::string& path) {
+  if (name_cache.birth_time) return name_cache.birth_time(path);
   struct statx sx;
   if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
       (sx.stx_mask & STATX_BTIME) == 0) {
