@@ -1,8 +1,9 @@
 // Figures against their limits, each measured side by side with what sets its
 // limit in the same run (the machine may be busy: only ratios are stable).
 //
-//   limits_bench repaint            full repaint of the main screen vs a memset
-//                                   of the framebuffer (limit 5x)
+//   limits_bench repaint            a repaint of the main screen (Screen(), its
+//                                   face kept from the first) vs a memset of the
+//                                   framebuffer (limit 4x)
 //   limits_bench listing N          the file window's listing of a directory of
 //                                   N long names vs a plain readdir pass, with
 //                                   the machine's cached listing and at the
@@ -72,7 +73,7 @@ int repaint() {
           sink = frame[static_cast<size_t>(i) * 7];
         }
       });
-  say("repaint of the main screen / memset", paint / fill, 5);
+  say("repaint of the main screen / memset", paint / fill, 4);
   return 0;
 }
 

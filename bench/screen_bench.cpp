@@ -1,4 +1,5 @@
-// A full repaint of the main screen, and a pop-up window opened and closed.
+// A repaint of the main screen (its kept face put back, and drawn in full), and
+// a pop-up window opened and closed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,6 +27,18 @@ void BM_MainScreenRepaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MainScreenRepaint)->Unit(benchmark::kMicrosecond);
+
+// The main screen drawn in full, its kept face forgotten each time: what the
+// first repaint and a repaint after a change of colours cost.
+void BM_MainScreenFullDraw(benchmark::State& state) {
+  System s;
+  for (auto _ : state) {
+    Display.ForgetScreenFace();
+    Display.Screen();
+    benchmark::DoNotOptimize(platform::framebuffer()[320 * 640 + 240]);
+  }
+}
+BENCHMARK(BM_MainScreenFullDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_PopupOpenClose(benchmark::State& state) {
   System s;

@@ -115,7 +115,7 @@ class Naming {
 
   bool run() {
     const std::size_t unnamed = keep_remembered_names();
-    reserve_names_of_gone_files(unnamed > 0);
+    if (kept_ < remembered_.size()) reserve_names_of_gone_files(unnamed > 0);
     if (unnamed == 0) return changed_;
     note_names_taken();
     give_own_names();
@@ -146,6 +146,7 @@ class Naming {
     }
     e.dos = r.dos;
     r.seen = naming_;
+    ++kept_;
     if (r.missing_since != 0) {
       r.missing_since = 0;
       changed_ = true;
@@ -155,7 +156,8 @@ class Naming {
 
   // A file that is gone has its name reserved for kForgetAfterDays days from
   // the first naming that found it gone; then the name is forgotten. The
-  // reservations count only when some entry still needs a name.
+  // reservations count only when some entry still needs a name. (When every
+  // name remembered was kept, no file is gone and there is nothing to do.)
   void reserve_names_of_gone_files(bool needed) {
     for (auto it = remembered_.begin(); it != remembered_.end();) {
       Remembered& r = it->second;
@@ -287,6 +289,7 @@ class Naming {
   const NamingHistory& history_;
   const uint64_t naming_;
   bool changed_ = false;
+  std::size_t kept_ = 0;                                   // remembered names kept by the entries
   std::unordered_map<std::string, std::string> reserved_;  // DOS name -> host name
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, std::size_t> owner_;  // own name -> entry given it here
@@ -385,6 +388,7 @@ std::string table_key(const std::string& host_dir) {
 // When a file came into being, in nanoseconds; -1 when the file system does
 // not tell.
 int64_t born(const std::string& path) {
+  if (name_cache.birth_time) return name_cache.birth_time(path);
   struct statx sx;
   if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
       (sx.stx_mask & STATX_BTIME) == 0) {
@@ -392,6 +396,74 @@ int64_t born(const std::string& path) {
   }
   return static_cast<int64_t>(sx.stx_btime.tv_sec) * 1'000'000'000 + sx.stx_btime.tv_nsec;
 }
+
+// The names of a directory as they are read, in one buffer, and then in the
+// order of a listing: bytewise. A listing's entries are made once, in that
+// order. Each name's sort key is the 16 bytes that follow the beginning all
+// the names share (zeros past the name's end: no name holds a zero byte), so
+// that nearly every comparison is one of two numbers held in the array being
+// sorted, and only names alike in all of those bytes are compared further,
+// from there on.
+class DirectoryNames {
+ public:
+  void add(const char* name, unsigned char type) {
+    const std::size_t size = std::strlen(name);
+    names_.push_back({{0, 0}, text_.size(), static_cast<uint32_t>(size), type});
+    text_.append(name, size);
+  }
+
+  // Visits the names in order, each with its d_type.
+  template <typename Visit>
+  void in_order(Visit visit) {
+    sort();
+    for (const Name& n : names_) visit(view(n), n.type);
+  }
+  std::size_t size() const { return names_.size(); }
+
+ private:
+  struct Name {
+    uint64_t key[2];
+    std::size_t at;  // in text_
+    uint32_t size;   // a name has 255 bytes at most
+    unsigned char type;
+  };
+
+  std::string_view view(const Name& n) const {
+    return std::string_view(text_).substr(n.at, n.size);
+  }
+
+  void sort() {
+    if (names_.empty()) return;
+    const std::string_view first = view(names_[0]);
+    std::size_t shared = first.size();
+    for (const Name& n : names_) {
+      const std::string_view v = view(n);
+      std::size_t i = 0;
+      while (i < shared && i < v.size() && v[i] == first[i]) ++i;
+      shared = i;
+    }
+    for (Name& n : names_) {
+      unsigned char bytes[16] = {};
+      const std::string_view rest = view(n).substr(shared);
+      std::memcpy(bytes, rest.data(), std::min(rest.size(), sizeof bytes));
+      for (int w = 0; w < 2; ++w) {
+        uint64_t k = 0;
+        for (int b = 0; b < 8; ++b) k = (k << 8) | bytes[w * 8 + b];
+        n.key[w] = k;
+      }
+    }
+    const std::size_t beyond = shared + 16;
+    std::sort(names_.begin(), names_.end(), [this, beyond](const Name& a, const Name& b) {
+      if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+      if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+      const std::string_view va = view(a), vb = view(b);
+      return va.substr(std::min(beyond, va.size())) < vb.substr(std::min(beyond, vb.size()));
+    });
+  }
+
+  std::string text_;
+  std::vector<Name> names_;
+};
 
 std::shared_ptr<Listing> read_dir(const std::string& host_dir, const Listing* previous) {
   const int dfd = open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -401,34 +473,36 @@ std::shared_ptr<Listing> read_dir(const std::string& host_dir, const Listing* pr
     close(dfd);
     return nullptr;
   }
-  auto listing = std::make_shared<Listing>();
+  DirectoryNames names;
   while (dirent* d = readdir(dir)) {
     const char* n = d->d_name;
     if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
     // What a whole-file write has not yet renamed into place is no file yet.
     if (std::strncmp(n, common::kLeftoverPrefix, std::strlen(common::kLeftoverPrefix)) == 0) continue;
-    Entry e;
+    names.add(n, d->d_type);
+  }
+  auto listing = std::make_shared<Listing>();
+  listing->entries.reserve(names.size());
+  names.in_order([&](std::string_view n, unsigned char type) {
+    Entry& e = listing->entries.emplace_back();
     e.host = n;
     e.hidden = n[0] == '.';
-    bool regular = d->d_type == DT_REG;
-    if (d->d_type == DT_DIR) {
+    bool regular = type == DT_REG;
+    if (type == DT_DIR) {
       e.directory = true;
-    } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+    } else if (type == DT_UNKNOWN || type == DT_LNK) {
       // A link counts as what it points to.
       struct stat st;
-      const bool known = fstatat(dfd, n, &st, 0) == 0;
+      const bool known = fstatat(dfd, e.host.c_str(), &st, 0) == 0;
       e.directory = known && S_ISDIR(st.st_mode);
       regular = known && S_ISREG(st.st_mode);
     }
     // A file we may execute whose name has no extension is a program.
     if (regular && !undotted(e.host).empty() && undotted(e.host).find('.') == std::string_view::npos) {
-      e.program = faccessat(dfd, n, X_OK, 0) == 0;
+      e.program = faccessat(dfd, e.host.c_str(), X_OK, 0) == 0;
     }
-    listing->entries.push_back(std::move(e));
-  }
+  });
   closedir(dir);
-  std::sort(listing->entries.begin(), listing->entries.end(),
-            [](const Entry& a, const Entry& b) { return a.host < b.host; });
   NamingHistory history;
   history.previous = previous;
   history.older = [&host_dir](const std::string& a, const std::string& b) {

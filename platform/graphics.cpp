@@ -369,6 +369,28 @@ uint64_t image_bytes(int left, int top, int right, int bottom, int64_t* w, int64
   return bytes;
 }
 
+// Rows of the screen go into an image through the C library's copy, which uses
+// the widest loads and stores the processor has (called, not expanded in
+// place into a string copy that starts slowly on every row).
+void* (*volatile copy_bytes)(void*, const void*, size_t) = std::memcpy;
+
+// Copies n pixels of an image onto the screen, each as its palette index (its
+// low four bits). Sixteen at a time in a vector the compiler keeps in one
+// register at every optimisation level (a plain loop of bytes is left
+// unvectorised at -O2).
+void copy_pixels(uint8_t* d, const uint8_t* s, size_t n) {
+  using Pixels16 = uint8_t __attribute__((vector_size(16)));
+  constexpr Pixels16 kIndexBits = {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15};
+  size_t i = 0;
+  for (; i + sizeof(Pixels16) <= n; i += sizeof(Pixels16)) {
+    Pixels16 v;
+    std::memcpy(&v, s + i, sizeof v);
+    v &= kIndexBits;
+    std::memcpy(d + i, &v, sizeof v);
+  }
+  for (; i < n; ++i) d[i] = static_cast<uint8_t>(s[i] & 15);
+}
+
 }  // namespace
 
 unsigned imagesize(int left, int top, int right, int bottom) {
@@ -405,7 +427,8 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
       continue;
     }
     std::memset(line_out, 0, static_cast<size_t>(from - x0));
-    std::memcpy(line_out + (from - x0), &g.fb[y * kScreenWidth + from], static_cast<size_t>(to - from + 1));
+    copy_bytes(line_out + (from - x0), &g.fb[y * kScreenWidth + from],
+               static_cast<size_t>(to - from + 1));
     std::memset(line_out + (to - x0 + 1), 0, static_cast<size_t>(x0 + w - 1 - to));
   }
 }
@@ -444,7 +467,7 @@ void putimage(int left, int top, const void* bitmap, int op) {
         for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(~s[i] & 15);
         break;
       default:  // COPY_PUT
-        for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(s[i] & 15);
+        copy_pixels(d, s, static_cast<size_t>(n));
         break;
     }
   }

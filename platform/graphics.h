@@ -94,6 +94,16 @@ int gety();
 void outtext(const char* text);  // advances the position for LEFT_TEXT horizontal text
 void outtextxy(int x, int y, const char* text);
 void settextjustify(int horiz, int vert);
+// The text settings in force: font, direction, size (USER_CHAR_SIZE when the
+// user's size is in force) and justification.
+struct textsettingstype {
+  int font;
+  int direction;
+  int charsize;
+  int horiz;
+  int vert;
+};
+void gettextsettings(textsettingstype* texttypeinfo);
 void settextstyle(int font, int direction, int charsize);
 void setusercharsize(int multx, int divx, int multy, int divy);
 int textwidth(const char* text);

@@ -274,6 +274,11 @@ void settextjustify(int horiz, int vert) {
   g.vert = vert;
 }
 
+void gettextsettings(textsettingstype* texttypeinfo) {
+  if (!texttypeinfo) return;
+  *texttypeinfo = {g.font, g.direction, g.charsize, g.horiz, g.vert};
+}
+
 void settextstyle(int font, int direction, int charsize) {
   if (font != DEFAULT_FONT && font != COMPLEX_FONT) {
     g.result = grInvalidFontNum;

@@ -15,6 +15,7 @@ void Machine::reset() {
   mouse.power_on();
   dos.searches.clear();
   names.dirs.clear();
+  names.birth_time = nullptr;
   station.close_asked = false;
   station.start_batch_written.clear();
 }

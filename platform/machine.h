@@ -15,7 +15,8 @@ namespace platform {
 //   - mouse driver: as at power-on (pointer hidden at the centre, whole-
 //     screen ranges, standard ratios and arrow, no button held, no handler);
 //   - DOS: no directory search open; the cache of 8.3 names dropped (the
-//     names themselves are the same when read again);
+//     names themselves are the same when read again); files' birth times
+//     from the file system;
 //   - the quit hook (the running system sets its own).
 //
 // Kept for the next program:

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,7 +63,8 @@ struct Station {
 };
 
 struct GraphicsState {
-  uint8_t fb[kScreenWidth * kScreenHeight] = {};
+  // Rows start on cache lines (a row is ten of them).
+  alignas(64) uint8_t fb[kScreenWidth * kScreenHeight] = {};
   uint64_t generation = 0;
   ScreenRect damage;  // changed since a presenter last asked
   bool in_graph_mode = false;
@@ -196,6 +198,11 @@ struct NameCache {
   std::unordered_map<std::string, dosfs::CachedListing> dirs;
   uint64_t use_counter = 0;
   dosfs::NameTable table;  // the names remembered across runs
+  // When the host file at a path came into being, in nanoseconds (-1: not
+  // known), for telling which of two case twins came first. Empty: the file
+  // system's birth time. Tests hand out times of their own here (until
+  // reset_machine).
+  std::function<int64_t(const std::string& path)> birth_time;
 };
 
 class Machine {

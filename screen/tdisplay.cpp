@@ -138,12 +138,67 @@ void Lines(int color, const Line (&lines)[N]) {
   Lines(color, lines, N);
 }
 
+// What the main screen's face is drawn from. Screen() reads the colour scheme
+// (the whole scheme is here, not only the colours it uses today), the POV-Ray
+// version (the labels of options only POV-Ray 2.0 has are grey for version 1),
+// whether the stroked font is there (without it the title is in the bitmap
+// font) and the text justification in force when it starts (it places every
+// text it draws by it). Everything else it draws comes from constant tables,
+// and each of its settings it sets itself before it draws with it. A change
+// to Screen() that draws from anything more must add it here; the tests that
+// change each of these in turn and compare the kept face with a full draw
+// are the guard.
+TDisplay::ScreenFaceKey ScreenFaceNow(const TDisplay& d) {
+  textsettingstype text;
+  gettextsettings(&text);
+  return {{d.FColor1, d.FColor2, d.FColor3, d.FColor4, d.FColor5, d.FColor6},
+          {d.MColor1, d.MColor2, d.MColor3, d.MColor4, d.MColor5, d.MColor6},
+          {d.CColor1, d.CColor2, d.CColor3, d.CColor4, d.CColor5, d.CColor6},
+          d.Shadow,
+          Command.VersionNum,
+          strokedfontavailable(),
+          text.horiz,
+          text.vert};
+}
+
+// The settings a full draw of the main screen leaves, set again whichever way
+// the screen was made: the title's style (with the error of a missing stroked
+// font) and then the default font, the black background, and the dark grey of
+// the last button face and value box frame.
+void LeaveScreenSettings() {
+  settextstyle(COMPLEX_FONT, HORIZ_DIR, USER_CHAR_SIZE);
+  setusercharsize(1, 2, 1, 2);
+  settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+  setbkcolor(0);
+  setfillstyle(SOLID_FILL, 8);
+  setcolor(8);
+}
+
 }  // namespace
 
 void TDisplay::Screen() {
   mouse.SetGraphicsCursor(hourglass);
   mouse.Hide();
+  const ScreenFaceKey key = ScreenFaceNow(*this);
+  if (FaceKept && key == KeptFaceKey) {
+    putimage(0, 0, KeptFace.data(), COPY_PUT);
+    mouse.Show();
+  } else {
+    DrawScreen();
+    KeptFace.resize(imagesize(0, 0, kScreenWidth - 1, kScreenHeight - 1));
+    getimage(0, 0, kScreenWidth - 1, kScreenHeight - 1, KeptFace.data());
+    KeptFaceKey = key;
+    FaceKept = true;
+  }
+  LeaveScreenSettings();
+  mouse.SetGraphicsCursor(gdef);
+}
 
+void TDisplay::ForgetScreenFace() { FaceKept = false; }
+
+// Draws every pixel of the main screen; the pointer is hidden when it starts
+// and shown when it ends.
+void TDisplay::DrawScreen() {
   // Background and faces. Each pixel is filled once: the black background
   // only between the faces, the file window's face only around its list.
   setbkcolor(0);
@@ -245,8 +300,6 @@ void TDisplay::Screen() {
     const places::Box& f = box->frame;
     BorderBox(f.left, f.top, f.right, f.bottom, 7, 8);
   }
-
-  mouse.SetGraphicsCursor(gdef);
 }
 
 // --- Message boxes ---

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class TDisplay {
  public:
@@ -20,7 +21,12 @@ class TDisplay {
   TDisplay& operator=(const TDisplay&) = delete;
 
   void StartDisplayMode();
+  // The main screen. Its face is drawn in full the first time and kept with
+  // what it was drawn from; while none of that has changed, it is put back
+  // with one copy, leaving the settings, the pointer and the changed area as
+  // a full draw leaves them.
   void Screen();
+  void ForgetScreenFace();  // the next Screen() draws in full
   void BorderBox(int x, int y, int xx, int yy, int c1, int c2);
   void LineBox(int x, int y, int xx, int yy, int c1, int c2);
   void ShowButton(int x, int y, int xx, int yy, const char* Title);
@@ -28,6 +34,20 @@ class TDisplay {
   void StatusLine(const char* Stuff);
   void EraseStatusLine();
   [[noreturn]] void MallocError();
+
+  // Everything the main screen's face is drawn from (ScreenFaceNow in
+  // tdisplay.cpp says why each is here).
+  struct ScreenFaceKey {
+    int16_t FColors[6], MColors[6], CColors[6], Shadow;
+    int16_t VersionNum;
+    bool Stroked;
+    int Horiz, Vert;
+    bool operator==(const ScreenFaceKey&) const = default;
+  };
+  bool FaceKept = false;
+  ScreenFaceKey KeptFaceKey{};
+  std::vector<uint8_t> KeptFace;  // an image of the whole screen
+  void DrawScreen();              // the face in full
 
   // Message boxes.
   void Found(const char* Name);

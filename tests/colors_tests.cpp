@@ -106,6 +106,23 @@ TEST_F(ColorTest, EachSetGivesEachGroupItsSixColours) {
   }
 }
 
+TEST_F(ColorTest, TheNewSchemeIsPaintedAsAFullDrawPaintsIt) {
+  // The main screen was painted in the start colours and its face kept; after
+  // O.K. it shows what a draw with nothing kept gives.
+  const struct { int row, set; } picks[] = {{0, 5}, {1, 2}, {2, 8}, {0, 1}};
+  for (const auto& pick : picks) {
+    SCOPED_TRACE("row " + std::to_string(pick.row) + ", set " + std::to_string(pick.set));
+    FreshSystem();
+    Swatch(pick.row, pick.set);
+    Click(kOkX, kButtonY);
+    Display.ChangeColor();
+    const std::vector<uint8_t> shown = testsupport::Pixels();
+    Display.ForgetScreenFace();
+    PaintAll();
+    EXPECT_TRUE(testsupport::Pixels() == shown);
+  }
+}
+
 TEST_F(ColorTest, APickChangesOnlyItsRow) {
   Swatch(1, 2);  // the file side takes set 2
   Click(kOkX, kButtonY);

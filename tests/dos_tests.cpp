@@ -317,6 +317,38 @@ TEST_F(DosTest, HostNamesGetStableUniqueDosNames) {
   EXPECT_EQ(third.back().dos, "ZZZZLO~1.TXT");
 }
 
+TEST_F(DosTest, AListingIsInBytewiseOrderWhateverItsNamesShare) {
+  // Directories whose names share long beginnings, end inside or just past
+  // the part that tells most of them apart, differ only far behind it, or
+  // hold bytes above 127; each is listed in the bytewise order of its names.
+  const std::string p = "a scene with a long name ";
+  std::vector<std::vector<std::string>> dirs = {
+      {p + "000001.pov", p + "000001.pov.bak", p + "000001", p + "000010.pov", p + "00000",
+       p + "0000011111111111111111x", p + "0000011111111111111111a", p + "00000111111111111111",
+       p + "000001\xc3\xa9.pov", p + "000001~.pov", p + "000001 .pov"},
+      {"b", "a", "ab", "abc", "\xe2\x82\xacuro", "Zeta", "_x", "~tilde", "a~1", ".hidden", "A"},
+      {"same", "same.", "same..", "same.txt", "same.txT", "same.tx"},
+      {"only one name of its own"},
+  };
+  // And one where most names differ only far behind what they share with
+  // the one that does not.
+  std::vector<std::string> far = {"scene", "frame of the ani", "frame of the aniz",
+                                  "frame of the ania"};
+  for (const char* end : {"d", "a", "f", "b", "e", "c", "ca", "", "b0"})
+    far.push_back("frame of the animation 0000000000000000" + std::string(end));
+  dirs.push_back(far);
+  int k = 0;
+  for (const auto& names : dirs) {
+    const fs::path dir = c / ("ORDER" + std::to_string(k++));
+    for (const std::string& n : names) write_file(dir / n, "x");
+    std::vector<std::string> want = names;
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> got;
+    for (const DosName& n : dos_names(dir.string())) got.push_back(n.host);
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(DosNames, ManyAliasesOfOneBaseStayUniqueAndFitEightThree) {
   std::vector<std::string> hosts;
   for (int i = 0; i < 1200; ++i) hosts.push_back("same base " + std::to_string(100000 + i) + ".data");

@@ -3,14 +3,11 @@
 // torn or garbled.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <chrono>
 #include <random>
-#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,10 +41,15 @@ class DosNamesTest : public ::testing::Test {
   }
 
   // A new run of the system on the home: a fresh machine that knows only
-  // what the home holds.
+  // what the home holds. The files' birth times are the ones Touch gave
+  // them, as the file system keeps them from run to run.
   void Start() {
     testsupport::FreshMachine();
     machine().names.table.fixed_day = day_;
+    machine().names.birth_time = [this](const std::string& path) -> int64_t {
+      auto it = births_.find(fs::path(path).filename().string());
+      return it == births_.end() ? -1 : it->second;
+    };
     ASSERT_TRUE(dos_mount_table(home_.path()));
   }
   void SetDay(uint32_t day) {
@@ -55,11 +57,17 @@ class DosNamesTest : public ::testing::Test {
     machine().names.table.fixed_day = day;
   }
 
+  // A file made now (born after every file made before it, as a person makes
+  // files, in different ticks of the file system's clock), or written again.
   void Touch(const std::string& name, mode_t mode = 0644) {
+    if (!fs::exists(c_ + "/" + name)) births_[name] = ++clock_;
     WriteFile(c_ + "/" + name, "x");
     chmod((c_ + "/" + name).c_str(), mode);
   }
-  void Remove(const std::string& name) { fs::remove(c_ + "/" + name); }
+  void Remove(const std::string& name) {
+    fs::remove(c_ + "/" + name);
+    births_.erase(name);
+  }
 
   // host name -> DOS name, as a fresh look at the directory gives them, or
   // (cached) as a look in a running system does.
@@ -78,6 +86,8 @@ class DosNamesTest : public ::testing::Test {
   testsupport::TempDir home_;
   std::string c_;
   uint32_t day_ = 20000;
+  std::map<std::string, int64_t> births_;  // file -> birth time
+  int64_t clock_ = 0;
 };
 
 TEST_F(DosNamesTest, AnAliasKeepsItsFileWhenAnEarlierSortingFileAppears) {
@@ -161,10 +171,7 @@ TEST_F(DosNamesTest, ACaseTwinNeverTakesTheNameFromItsHolder) {
   // Twins that arrive between two looks: the one made first has the name, once
   // (made in different ticks of the file system's clock, as a person makes
   // files, so that the order is known).
-  for (const char* twin : {"SCENE.POV", "Scene.pov", "scene.pov"}) {
-    Touch(twin);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  for (const char* twin : {"SCENE.POV", "Scene.pov", "scene.pov"}) Touch(twin);
   names = Names();
   EXPECT_EQ(names["SCENE.POV"], "SCENE.POV");
   EXPECT_EQ(names["Scene.pov"], "SCENE~1.POV");
@@ -174,6 +181,24 @@ TEST_F(DosNamesTest, ACaseTwinNeverTakesTheNameFromItsHolder) {
   names = Names();
   EXPECT_EQ(names["Scene.pov"], "SCENE~1.POV");
   EXPECT_EQ(names["scene.pov"], "SCENE~2.POV");
+}
+
+TEST_F(DosNamesTest, OfTwinsThatArriveTogetherTheOneBornFirstHasTheName) {
+  // Made in the order opposite to the order of their host names.
+  for (const char* twin : {"scene.pov", "Scene.pov", "SCENE.POV"}) Touch(twin);
+  // Made without a birth time the file system tells: the first in host-name
+  // order has the name.
+  WriteFile(c_ + "/readme.txt", "x");
+  WriteFile(c_ + "/README.TXT", "x");
+  for (bool restart : {false, true}) {
+    if (restart) Start();
+    auto names = Names();
+    EXPECT_EQ(names["scene.pov"], "SCENE.POV") << restart;
+    EXPECT_EQ(names["SCENE.POV"], "SCENE~1.POV") << restart;
+    EXPECT_EQ(names["Scene.pov"], "SCENE~2.POV") << restart;
+    EXPECT_EQ(names["README.TXT"], "README.TXT") << restart;
+    EXPECT_EQ(names["readme.txt"], "README~1.TXT") << restart;
+  }
 }
 
 // Files come and go at random, the system restarts now and then, days pass:
@@ -202,7 +227,6 @@ TEST_F(DosNamesTest, NamesStayUniqueAndKeepTheirFilesThroughRandomChanges) {
           Remove(name);
           held.erase(name);
         } else {
-          usleep(10000);
           Touch(name, name == "tool" ? 0755 : 0644);
         }
         break;

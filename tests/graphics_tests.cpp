@@ -480,6 +480,48 @@ TEST_F(GraphicsText, JustificationPlacesTheTextBox) {
     }
 }
 
+TEST_F(GraphicsText, TextSettingsAreReportedAsSet) {
+  const struct {
+    int font, direction, charsize, horiz, vert;
+    textsettingstype want;
+  } cases[] = {
+      {DEFAULT_FONT,
+       HORIZ_DIR,
+       1,
+       LEFT_TEXT,
+       TOP_TEXT,
+       {DEFAULT_FONT, HORIZ_DIR, 1, LEFT_TEXT, TOP_TEXT}},
+      {DEFAULT_FONT,
+       VERT_DIR,
+       3,
+       CENTER_TEXT,
+       BOTTOM_TEXT,
+       {DEFAULT_FONT, VERT_DIR, 3, CENTER_TEXT, BOTTOM_TEXT}},
+      {DEFAULT_FONT,
+       HORIZ_DIR,
+       USER_CHAR_SIZE,
+       RIGHT_TEXT,
+       CENTER_TEXT,
+       {DEFAULT_FONT, HORIZ_DIR, 1, RIGHT_TEXT, CENTER_TEXT}},
+  };
+  for (const auto& c : cases) {
+    settextstyle(c.font, c.direction, c.charsize);
+    settextjustify(c.horiz, c.vert);
+    textsettingstype got{-1, -1, -1, -1, -1};
+    gettextsettings(&got);
+    EXPECT_EQ(got.font, c.want.font);
+    EXPECT_EQ(got.direction, c.want.direction);
+    EXPECT_EQ(got.charsize, c.want.charsize);
+    EXPECT_EQ(got.horiz, c.want.horiz);
+    EXPECT_EQ(got.vert, c.want.vert);
+  }
+  settextjustify(7, TOP_TEXT);  // refused: the justification stays
+  textsettingstype got{};
+  gettextsettings(&got);
+  EXPECT_EQ(got.horiz, RIGHT_TEXT);
+  gettextsettings(nullptr);
+}
+
 TEST_F(GraphicsText, OuttextAdvancesOnlyForLeftAlignedText) {
   RequireBitmapFont();
   moveto(20, 30);
@@ -726,6 +768,25 @@ TEST_F(GraphicsImage, PutimageIsClippedAtTheEdges) {
       int want = 0;
       if (x >= 630 && y >= 470) want = source[(100 + y - 470) * kScreenWidth + 100 + x - 630];
       if (x < 10 && y < 5) want = source[(100 + y + 15) * kScreenWidth + 100 + x + 10];
+      ASSERT_EQ(getpixel(x, y), want) << x << "," << y;
+    }
+}
+
+TEST_F(GraphicsImage, AnImageOfAnyBytesPutsPaletteIndices) {
+  // Rows of 37 pixels holding every byte value: the copy takes the low four
+  // bits of each, also in the pixels after the last whole run of sixteen.
+  constexpr int kW = 37, kH = 7;
+  std::vector<uint8_t> image(imagesize(0, 0, kW - 1, kH - 1));
+  image[0] = kW - 1;
+  image[2] = kH - 1;
+  for (int i = 0; i < kW * kH; ++i) image[4 + i] = static_cast<uint8_t>(i * 97 + 13);
+  setfillstyle(SOLID_FILL, YELLOW);
+  bar(0, 0, 639, 479);
+  putimage(101, 50, image.data(), COPY_PUT);
+  for (int y = 49; y <= 50 + kH; ++y)
+    for (int x = 100; x <= 101 + kW; ++x) {
+      const bool inside = x > 100 && x <= 100 + kW && y >= 50 && y < 50 + kH;
+      const int want = inside ? image[4 + (y - 50) * kW + (x - 101)] & 15 : YELLOW;
       ASSERT_EQ(getpixel(x, y), want) << x << "," << y;
     }
 }

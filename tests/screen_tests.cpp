@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "backends/png.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "backends/png.h"
+#include "platform/machine_internal.h"
 #include "screen/tdisplay.h"
 #include "screen/tpopup.h"
 #include "tests/support.h"
@@ -183,6 +186,163 @@ TEST_F(ScreenTest, ScreenEndsWithTheArrowPointer) {
   Display.Screen();
   EXPECT_EQ(mouse.hotx, gdef.hotx);
   EXPECT_EQ(mouse.hoty, gdef.hoty);
+}
+
+// --- The kept face of the main screen ---
+
+// Everything Screen() leaves: the pixels; the graphics settings, the last
+// error and the changed area; the pointer, as the system and the driver see it.
+struct ScreenAfter {
+  std::vector<uint8_t> pixels;
+  std::vector<int> settings;
+};
+
+ScreenAfter After() {
+  const platform::GraphicsState& g = platform::machine().graphics;
+  const platform::MouseDriverState& m = platform::machine().mouse;
+  const platform::ScreenRect d = platform::framebuffer_take_damage();
+  std::vector<int> s = {g.color,    g.bkcolor, g.fill_pattern, g.fill_color,
+                        g.cx,       g.cy,      g.font,         g.direction,
+                        g.charsize, g.multx,   g.divx,         g.multy,
+                        g.divy,     g.horiz,   g.vert,         platform::graphresult(),
+                        d.x1,       d.y1,      d.x2,           d.y2,
+                        m.show,     m.hot_x,   m.hot_y,        mouse.visible,
+                        mouse.hotx, mouse.hoty};
+  s.insert(s.end(), m.image.begin(), m.image.end());
+  return {Pixels(), s};
+}
+
+int Differ(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); i++) n += a[i] != b[i];
+  return n;
+}
+
+// What the screen had been set to before Screen() starts: nothing of it is
+// an input of the face, all of it is what the face's settings must leave as a
+// full draw leaves it.
+struct Entry {
+  bool pointerShown;
+  int color, fill, x, y, direction, size;
+};
+constexpr Entry kEntries[] = {
+    {true, 14, 3, 17, 23, platform::VERT_DIR, 2},
+    {false, 5, 12, 600, 1, platform::HORIZ_DIR, 0},
+};
+
+void Enter(const Entry& e) {
+  if (e.pointerShown)
+    mouse.Show();
+  else
+    mouse.Hide();
+  platform::setcolor(e.color);
+  platform::setfillstyle(platform::EMPTY_FILL, e.fill);
+  platform::moveto(e.x, e.y);
+  platform::settextstyle(platform::DEFAULT_FONT, e.direction, e.size);
+  platform::setusercharsize(3, 1, 2, 1);
+  platform::setbkcolor(9);
+  platform::framebuffer_take_damage();
+  platform::graphresult();
+}
+
+// Screen() from the entry, with the face it finds kept and then with none.
+std::pair<ScreenAfter, ScreenAfter> KeptAndFull(const Entry& e) {
+  Enter(e);
+  Display.Screen();
+  ScreenAfter kept = After();
+  Display.ForgetScreenFace();
+  Enter(e);
+  Display.Screen();
+  return {kept, After()};
+}
+
+TEST_F(ScreenTest, APutBackFaceLeavesAllThatAFullDrawLeaves) {
+  for (bool stroked : {true, false}) {
+    platform::setstrokedfontenabled(stroked);
+    for (const Entry& e : kEntries) {
+      Display.ForgetScreenFace();
+      Display.Screen();  // kept
+      auto [kept, full] = KeptAndFull(e);
+      EXPECT_EQ(Differ(kept.pixels, full.pixels), 0) << stroked << e.pointerShown;
+      EXPECT_EQ(kept.settings, full.settings) << stroked << e.pointerShown;
+      EXPECT_EQ(mouse.hotx, gdef.hotx);
+    }
+  }
+}
+
+// Each input of the face changed in turn, from two starting points: the
+// screen then shown must be the one a full draw gives, and where the input
+// shows, a new one.
+TEST_F(ScreenTest, EachInputOfTheFaceIsOneOfItsKey) {
+  struct Colour {
+    const char* what;
+    int16_t TDisplay::*member;
+    bool shows;
+  };
+  static const Colour colours[] = {
+      {"FColor1", &TDisplay::FColor1, false}, {"FColor2", &TDisplay::FColor2, true},
+      {"FColor3", &TDisplay::FColor3, true},  {"FColor4", &TDisplay::FColor4, true},
+      {"FColor5", &TDisplay::FColor5, false}, {"FColor6", &TDisplay::FColor6, false},
+      {"MColor1", &TDisplay::MColor1, true},  {"MColor2", &TDisplay::MColor2, true},
+      {"MColor3", &TDisplay::MColor3, true},  {"MColor4", &TDisplay::MColor4, true},
+      {"MColor5", &TDisplay::MColor5, false}, {"MColor6", &TDisplay::MColor6, false},
+      {"CColor1", &TDisplay::CColor1, true},  {"CColor2", &TDisplay::CColor2, true},
+      {"CColor3", &TDisplay::CColor3, true},  {"CColor4", &TDisplay::CColor4, true},
+      {"CColor5", &TDisplay::CColor5, false}, {"CColor6", &TDisplay::CColor6, false},
+      {"Shadow", &TDisplay::Shadow, true},
+  };
+  struct Input {
+    std::string what;
+    std::function<void()> change;
+    bool shows;
+  };
+  std::vector<Input> inputs;
+  for (const Colour& c : colours) {
+    const auto member = c.member;
+    inputs.push_back({c.what, [member] { Display.*member = (Display.*member + 5) % 16; }, c.shows});
+  }
+  inputs.push_back(
+      {"VersionNum", [] { Command.VersionNum = Command.VersionNum == 1 ? 2 : 1; }, true});
+  inputs.push_back({"stroked font",
+                    [] { platform::setstrokedfontenabled(!platform::strokedfontavailable()); },
+                    true});
+  const struct {
+    const char* what;
+    int horiz, vert;
+  } justifications[] = {
+      {"text centred", platform::CENTER_TEXT, platform::TOP_TEXT},
+      {"text at the bottom", platform::LEFT_TEXT, platform::BOTTOM_TEXT},
+      {"text right, centred across", platform::RIGHT_TEXT, platform::CENTER_TEXT}};
+  for (const auto& j : justifications) {
+    const int horiz = j.horiz, vert = j.vert;
+    inputs.push_back({j.what, [horiz, vert] { platform::settextjustify(horiz, vert); }, true});
+  }
+
+  std::vector<int16_t> scheme;
+  for (const Colour& c : colours) scheme.push_back(Display.*c.member);
+  const struct {
+    int16_t version;
+    bool stroked;
+  } starts[] = {{2, true}, {1, false}};
+  for (const auto& start : starts) {
+    for (const Input& input : inputs) {
+      for (size_t i = 0; i < scheme.size(); i++) Display.*colours[i].member = scheme[i];
+      Command.VersionNum = start.version;
+      platform::setstrokedfontenabled(start.stroked);
+      platform::settextjustify(platform::LEFT_TEXT, platform::TOP_TEXT);
+      Display.ForgetScreenFace();
+      Display.Screen();  // the face kept is the one of the start
+      const std::vector<uint8_t> before = Pixels();
+      input.change();
+      auto [kept, full] = KeptAndFull(kEntries[0]);
+      const std::string what = input.what + " from version " + std::to_string(start.version);
+      EXPECT_EQ(Differ(kept.pixels, full.pixels), 0) << what;
+      EXPECT_EQ(kept.settings, full.settings) << what;
+      if (input.shows) {
+        EXPECT_GT(Differ(before, full.pixels), 0) << what;
+      }
+    }
+  }
 }
 
 // --- Pop-up windows ---
