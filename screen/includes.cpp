@@ -39,14 +39,6 @@ constexpr int kPageLines = 18;
 // includes are looked up in the library paths and POV-Ray's directory.
 constexpr int kSceneDirectory = 12;
 
-// What a scan keeps besides the list: the files it is reading, from the scene
-// down, each as "location:NAME" (a file met again on this chain is a cycle
-// and is not followed), and whether it had to leave files out.
-struct Scan {
-  std::vector<std::string> Chain;
-  bool CutShort = false;
-};
-Scan scan;
 
 // The directory of location 1 to 12, or null.
 const char* LocationPath(int n) {
@@ -193,7 +185,7 @@ std::vector<std::string> PageLines(int pg) {
   return lines;
 }
 
-bool ListCutShort() { return scan.CutShort; }
+bool ListCutShort() { return Display.IncludeListCutShort; }
 
 }  // namespace includes
 
@@ -204,7 +196,7 @@ void TDisplay::ViewIncludeChain() {
   NumOfIncludeFiles = 0;
   StatusLine("BUILDING INCLUDE LIST -- PLEASE WAIT...");
   FindIncludes(Command.InputFileName, 0);
-  if (scan.CutShort) CutShortBox();
+  if (IncludeListCutShort) CutShortBox();
 
   TDialog Window(150, 120, 340, 244);
   const TButton Buttons[] = {
@@ -231,9 +223,10 @@ void TDisplay::FindIncludes(const char* FileName, int Level) {
   if (Level == 0) {
     IncludeFileList[0] = '\0';
     NumOfIncludeFiles = 0;
-    scan = Scan{};
+    IncludeChain.clear();
+    IncludeListCutShort = false;
   }
-  if (scan.CutShort) return;
+  if (IncludeListCutShort) return;
 
   // A name longer than the list holds is looked up whole first (a host name
   // that does not fit 8.3), then cut to its first 12 characters.
@@ -255,7 +248,7 @@ void TDisplay::FindIncludes(const char* FileName, int Level) {
   char entry[40];
   std::snprintf(entry, sizeof entry, "%d-%d-%s*", Level, n, shown.c_str());
   if (std::strlen(IncludeFileList) + std::strlen(entry) + 1 > kListBytes) {
-    scan.CutShort = true;
+    IncludeListCutShort = true;
     return;
   }
   std::strcat(IncludeFileList, entry);
@@ -263,9 +256,9 @@ void TDisplay::FindIncludes(const char* FileName, int Level) {
   if (n == 0) return;
 
   const std::string self = std::to_string(n) + ":" + file;
-  if (std::find(scan.Chain.begin(), scan.Chain.end(), self) != scan.Chain.end()) return;
+  if (std::find(IncludeChain.begin(), IncludeChain.end(), self) != IncludeChain.end()) return;
   if (Level >= kDeepest) {
-    scan.CutShort = true;
+    IncludeListCutShort = true;
     return;
   }
   std::FILE* IncludeFile = ChangeToPath(n) == 1 ? OpenFound(file) : nullptr;
@@ -273,12 +266,12 @@ void TDisplay::FindIncludes(const char* FileName, int Level) {
     CannotReadBox(shown);
     return;
   }
-  scan.Chain.push_back(self);
+  IncludeChain.push_back(self);
   IncludeLine line;
-  while (!scan.CutShort && ReadIncludeLine(IncludeFile, &line)) {
+  while (!IncludeListCutShort && ReadIncludeLine(IncludeFile, &line)) {
     if (line.Include) FindIncludes(line.Name.c_str(), Level + 1);
   }
-  scan.Chain.pop_back();
+  IncludeChain.pop_back();
   std::fclose(IncludeFile);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TDisplay {
@@ -10,6 +11,12 @@ class TDisplay {
   char TextBuffer[4096];
   char* IncludeFileList;
   int32_t NumOfIncludeFiles;
+  // What a scan of the include chain keeps besides the list: the files it is
+  // reading, from the scene down, each as "location:NAME" (a file met again
+  // on this chain is a cycle and is not followed), and whether it had to
+  // leave files out.
+  std::vector<std::string> IncludeChain;
+  bool IncludeListCutShort = false;
   int16_t FColor1 = 0, FColor2 = 0, FColor3 = 0, FColor4 = 0, FColor5 = 0, FColor6 = 0;
   int16_t MColor1 = 0, MColor2 = 0, MColor3 = 0, MColor4 = 0, MColor5 = 0, MColor6 = 0;
   int16_t CColor1 = 0, CColor2 = 0, CColor3 = 0, CColor4 = 0, CColor5 = 0, CColor6 = 0;
