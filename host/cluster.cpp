@@ -251,7 +251,8 @@ class StatusBlock {
         std::string cell = std::string(columns > 1 ? "" : "  ") + index + names_[i];
         const std::size_t name_room = columns > 1 ? 0 : 16;
         if (cell.size() < name_room) cell.resize(name_room, ' ');
-        cell += " " + state_text(views[i]);
+        cell += ' ';  // apart: GCC 12 sees a false overlap in " " + ...
+        cell += state_text(views[i]);
         cell.resize(static_cast<std::size_t>(width - 1), ' ');
         line += cell + " ";
       }

@@ -258,8 +258,11 @@ class Naming {
       const std::size_t dot = e.program ? std::string_view::npos : s.rfind('.');
       std::string base = legal_prefix(s.substr(0, dot), 6);
       const std::string ext = dos_extension(e);
-      if (base.empty()) base = "_";
-      unsigned long& next = next_number.try_emplace(base + "/" + ext, 1).first->second;
+      if (base.empty()) base.push_back('_');  // not = "_": GCC 12 sees a false overlap
+      std::string pair = base;  // built apart: GCC 12 sees a false overlap in base + "/"
+      pair += '/';
+      pair += ext;
+      unsigned long& next = next_number.try_emplace(pair, 1).first->second;
       next = free_alias(e, base, ext, next) + 1;
       remembered_[e.host] = Remembered{e.dos, 0, naming_};
       changed_ = true;

@@ -371,7 +371,12 @@ bool LocalCluster::Stop() {
       clean = false;
       error_ = "left running after the cluster stopped:";
       for (const auto& [pid, cmd] : left) {
-        error_ += " " + std::to_string(pid) + " (" + cmd + ")";
+        // Appended piece by piece: GCC 12 sees a false overlap in " " + ...
+        error_ += ' ';
+        error_ += std::to_string(pid);
+        error_ += " (";
+        error_ += cmd;
+        error_ += ')';
         kill(pid, SIGKILL);
       }
     }
