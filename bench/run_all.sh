@@ -112,7 +112,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     cpu=$(awk -v a="$t0" -v b="$t1" -v hz="$HZ" -v s0="$s0" -v s1="$s1" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / (s1 - s0) }')
     per=$(awk -v a="$t0" -v b="$t1" -v hz="$HZ" -v fa="$f0" -v fb="$f1" 'BEGIN { printf "%.3f", 1000 * (b - a) / hz / ((fb - fa) > 0 ? fb - fa : 1) }')
     if [ "$way" = auto ]; then
-      row "frames/s, pointer moving (~90/s, scale 2)" "$fps" "60" "$(verdict "$fps" 60)"
+      row "frames/s, pointer moving (~90/s, scale 2)" "$fps" "62.5 (16 ms)" "$(verdict "$fps" 62.5)"
       row "CPU % of a core, pointer moving" "$cpu" "a few (<=5)" "$(verdict "$cpu" 5)"
       row "CPU ms per changed frame (scale 2)" "$per" "0.13" "$(verdict "$per" 0.13)"
     else
