@@ -473,7 +473,7 @@ TEST_F(DragDropTest, EveryWayInTakesTextAndTellsWhatItCannotLoad) {
       bool told = false;
       if (kind.said[0] != '\0') {
         const uint64_t t = backend_->clock;
-        backend_->At(t + 700, [this, &told, &kind] {
+        backend_->At(t + 700, [&told, &kind] {
           const std::vector<uint8_t> shot = testsupport::Pixels();
           auto centred = [](const char* s) { return 220 + (243 - 8 * static_cast<int>(std::strlen(s))) / 2; };
           told = PopupAt(220, 210) &&
