@@ -446,6 +446,8 @@ int launcher_run(int argc, char** argv) {
 
   std::unique_ptr<Backend> chosen;
   if (o.headless) {
+    // Read as a stream, not with the home's reader of regular files: a
+    // script may come through a pipe (--script /dev/stdin).
     std::ifstream in(o.script, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "vexdral: cannot read the script %s: %s\n", o.script.c_str(),
