@@ -6,6 +6,7 @@
 #include "help/thelp.h"
 #include "mouse/mouse.h"
 #include "options/tcommand.h"
+#include "screen/tdisplay.h"
 #include "shell/system_state.h"
 #include "shell/vexdral.h"
 #include "tests/support.h"
@@ -31,6 +32,9 @@ TEST_F(SystemStateTest, ANewRunSeesNothingOfTheRunBefore) {
   FileMan.CurrentFile = 3;
   FileMan.User1 = "MY VIEWER";
   Help.HChoice = 12;
+  Display.IncludeChain = {"1:C:\\POV\\A.INC"};  // a scan left midway
+  Display.IncludeListCutShort = true;
+  Display.Screen();  // the main screen's face is kept
 
   DestroyGlobals();
   BuildGlobals();
@@ -50,6 +54,9 @@ TEST_F(SystemStateTest, ANewRunSeesNothingOfTheRunBefore) {
   EXPECT_EQ(FileMan.CurrentFile, 99);
   EXPECT_STREQ(FileMan.User1.c_str(), "USER CONFIGURABLE");
   EXPECT_EQ(Help.HChoice, 0);
+  EXPECT_TRUE(Display.IncludeChain.empty());
+  EXPECT_FALSE(Display.IncludeListCutShort);
+  EXPECT_FALSE(Display.FaceKept);
 }
 
 // Building the state twice in a row ends the first one (its buffers are given
