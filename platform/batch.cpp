@@ -102,7 +102,7 @@ class Processor {
     if (bare.size() == 2 && bare[1] == ':' && std::isalpha(static_cast<unsigned char>(bare[0]))) {
       const int drive = std::toupper(static_cast<unsigned char>(bare[0])) - 'A';
       if (drive < kMaxDrives) setdisk(drive);
-      if (drive >= kMaxDrives || getdisk() != drive) host_.SayFailure("Invalid drive specification");
+      if (drive >= kMaxDrives || getdisk() != drive) host_.SayFailure("Invalid drive");
       return true;
     }
     if (is_command(up, "CHDIR", " \t\\./")) {
@@ -142,7 +142,7 @@ class Processor {
       char dir[64];
       const int drive = std::toupper(static_cast<unsigned char>(arg[0])) - 'A' + 1;
       if (drive < 1 || drive > kMaxDrives || getcurdir(drive, dir) != 0) {
-        host_.SayFailure("Invalid drive specification");
+        host_.SayFailure("Invalid drive");
         return;
       }
       host_.Say(upper(arg) + "\\" + dir);

@@ -144,7 +144,7 @@ TEST_F(BatchTest, EachKindOfLineDoesWhatDosDoes) {
        {"say C:\\VEXDRAL", "say D:\\WORK", "say C:\\VEXDRAL"}},
       {"errors are said and the batch goes on",
        {"@ECHO OFF", "cd\\NOWHERE", "Q:", "NOSUCH.EXE 1", "NOSUCH", "ECHO still here"},
-       {"say Invalid directory", "say Invalid drive specification",
+       {"say Invalid directory", "say Invalid drive",
         "say Bad command or file name: NOSUCH.EXE", "say Bad command or file name: NOSUCH",
         "say still here"}},
       {"programs are found with .COM before .EXE, also by name alone",
