@@ -180,7 +180,7 @@ void TDisplay::Screen() {
   mouse.SetGraphicsCursor(hourglass);
   mouse.Hide();
   const ScreenFaceKey key = ScreenFaceNow(*this);
-  if (FaceKept && key == KeptFaceKey) {
+  if (FaceKept() && key == KeptFaceKey) {
     putimage(0, 0, KeptFace.data(), COPY_PUT);
     mouse.Show();
   } else {
@@ -188,13 +188,12 @@ void TDisplay::Screen() {
     KeptFace.resize(imagesize(0, 0, kScreenWidth - 1, kScreenHeight - 1));
     getimage(0, 0, kScreenWidth - 1, kScreenHeight - 1, KeptFace.data());
     KeptFaceKey = key;
-    FaceKept = true;
   }
   LeaveScreenSettings();
   mouse.SetGraphicsCursor(gdef);
 }
 
-void TDisplay::ForgetScreenFace() { FaceKept = false; }
+void TDisplay::ForgetScreenFace() { KeptFace.clear(); }
 
 // Draws every pixel of the main screen; the pointer is hidden when it starts
 // and shown when it ends.

@@ -51,9 +51,9 @@ class TDisplay {
     int Horiz, Vert;
     bool operator==(const ScreenFaceKey&) const = default;
   };
-  bool FaceKept = false;
   ScreenFaceKey KeptFaceKey{};
-  std::vector<uint8_t> KeptFace;  // an image of the whole screen
+  std::vector<uint8_t> KeptFace;  // an image of the whole screen; empty: none kept
+  bool FaceKept() const { return !KeptFace.empty(); }
   void DrawScreen();              // the face in full
 
   // Message boxes.

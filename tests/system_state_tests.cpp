@@ -56,7 +56,7 @@ TEST_F(SystemStateTest, ANewRunSeesNothingOfTheRunBefore) {
   EXPECT_EQ(Help.HChoice, 0);
   EXPECT_TRUE(Display.IncludeChain.empty());
   EXPECT_FALSE(Display.IncludeListCutShort);
-  EXPECT_FALSE(Display.FaceKept);
+  EXPECT_FALSE(Display.FaceKept());
 }
 
 // Building the state twice in a row ends the first one (its buffers are given
